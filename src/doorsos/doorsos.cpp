@@ -1,0 +1,3 @@
+#include "doorsos/doorsos.h"
+
+List ReadImported(tBuffer *) { return List(); }

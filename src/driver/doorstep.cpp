@@ -1,0 +1,273 @@
+#include "driver/doorstep.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "doorsos/doorsos.h"
+#include "m68k/disasm.h"
+
+// Constructed in this order, before the run starts.
+List ListLabels;
+List ListImported;
+List ListEntryPoints;
+List ListStopPoints;
+List ListDisas;
+List ListFirst;
+tBuffer *Buffer = nullptr;
+int FindStrings = 0;
+int DumpSymbols = 0;
+
+void *Errmalloc(std::size_t size) {
+  static longword TotalAllocated = 0;
+  static int AlreadyDumped = 0;
+
+  void *Block = size ? std::malloc(size) : nullptr;
+  if (Block) {
+    TotalAllocated += static_cast<longword>(size);
+    return Block;
+  }
+  std::printf("Error allocating memory, already %ld bytes allocated.\n",
+              static_cast<long>(TotalAllocated));
+  std::printf("And %d Disas.\n", ListDisas.card());
+  if (!AlreadyDumped) {
+    AlreadyDumped = 1;
+    std::printf("Erreur !!!!\n");
+    DumpSymboles();
+  }
+  std::exit(1);
+}
+
+const char *GetLabelName(word pOffset) {
+  static int Num = 0;
+  // Names past LFFF take five characters or more; the buffer holds any int.
+  static char Tmp[16];
+
+  if (sListItem *Label = ListLabels.Search(pOffset))
+    return Label->Label;
+  std::snprintf(Tmp, sizeof Tmp, "L%03X", static_cast<unsigned>(Num));
+  ListLabels.Add(TypeLabel, pOffset, Tmp, 0);
+  ++Num;
+  return Tmp;
+}
+
+namespace {
+
+// Code page 437 tree drawing: branch, horizontal and vertical lines.
+const char DumpTitle[] = " \xC3\xC4";
+const char DumpPrefix[] = " \xB3  \xC3\xC4";
+
+void DumpSection(const char *Title, List &Section) {
+  std::printf("%s%s", DumpTitle, Title);
+  Section.SortFollowingToOffset();
+  Section.Print(DumpPrefix);
+}
+
+} // namespace
+
+void DumpSymboles() {
+  List Output;
+  if (DumpSymbols) {
+    std::printf("Dump of the program symbol table\n");
+    DumpSection("Labels\n", ListLabels);
+    DumpSection("Imported symboles\n", ListImported);
+    DumpSection("Entry points\n", ListEntryPoints);
+    DumpSection("Disassembled code\n", ListDisas);
+    std::printf("\n\n");
+  }
+  Output.Merge(ListFirst);
+  Output.Merge(ListLabels);
+  Output.Merge(ListDisas);
+  Output.SortFollowingToOffset();
+  Output.Print("");
+}
+
+namespace {
+
+bool IsControl(byte c) { return c < 0x20 || c == 0x7F; }
+
+// The length of the labelled text at Offset when it is a string the listing
+// can give back as one quoted line: at least five characters, ended by a 0
+// byte inside the image, no other label inside, and no double quote (which
+// would end the quoted text early).
+std::size_t StringLength(std::size_t Offset) {
+  std::size_t StrSize = 0;
+  for (;;) {
+    std::size_t At = Offset + StrSize;
+    if (At >= Buffer->Size)
+      return 0;
+    byte c = Buffer->File[At];
+    if (IsControl(c))
+      return (c == 0 && StrSize > 4) ? StrSize : 0;
+    if (c == '"')
+      return 0;
+    if (StrSize != 0 && ListLabels.Search(static_cast<word>(At)))
+      return 0;
+    ++StrSize;
+  }
+}
+
+void AddData(std::size_t Offset, const char *Line) {
+  ListDisas.Add(TypeData, static_cast<word>(Offset), Line, 0);
+}
+
+} // namespace
+
+void ComputeFlags() {
+  // Tracing: the entry points form a first-in first-out queue; Disasm appends
+  // the targets it meets.
+  while (sListItem *Entry = ListEntryPoints.GetNext(nullptr, TypeAny)) {
+    byte *Code = Buffer->File + Entry->Offset;
+    do
+      Code = Disasm(Code);
+    while (Code);
+    ListEntryPoints.Rm(nullptr);
+  }
+
+  // Data: every body byte that is not code.
+  std::string Line;
+  char Byte[16];
+  std::size_t i = 0;
+  while (i < Buffer->Size) {
+    if ((Buffer->Flags[i] & (FlagProgram | FlagCode)) != FlagProgram) {
+      ++i;
+      continue;
+    }
+    const word Offset = static_cast<word>(i);
+    if (sListItem *Item = ListImported.Search(Offset)) {
+      bool IsWord = Item->Type == TypeRAM_CALL && (Item->PointTo & 0x8000);
+      std::size_t Width = IsWord ? 2 : 4;
+      if (InImage(Buffer, i, Width)) {
+        Line = IsWord ? "dc.w\t" : "dc.l\t";
+        Line += Item->Label;
+        AddData(i, Line.c_str());
+        ListImported.Rm(Item);
+        i += Width;
+        continue;
+      }
+    }
+    if (FindStrings && ListLabels.Search(Offset)) {
+      if (std::size_t StrSize = StringLength(i)) {
+        Line = "dc.b\t\"";
+        Line.append(reinterpret_cast<const char *>(Buffer->File + i), StrSize);
+        Line += "\",0";
+        AddData(i, Line.c_str());
+        i += StrSize + 1;
+        continue;
+      }
+    }
+    std::snprintf(Byte, sizeof Byte, "dc.b\t$%02X", Buffer->File[i]);
+    AddData(i, Byte);
+    ++i;
+  }
+}
+
+namespace {
+
+// Clears the text console, when there is one, without writing to the
+// standard streams: a redirected listing carries none of it.
+void ClearConsole() {
+  if (std::FILE *Tty = std::fopen("/dev/tty", "w")) {
+    std::fputs("\033[2J\033[H", Tty);
+    std::fclose(Tty);
+  }
+}
+
+// Reads the info file: records "KEY =VALUE" with a hexadecimal value.
+void ReadInfoFile(const char *Path) {
+  std::FILE *Info = Path ? std::fopen(Path, "r") : nullptr;
+  if (!Info)
+    return;
+  char Key[100];
+  while (!std::feof(Info)) {
+    // One record is "%s =%X\n". The key is read on its own first so that a
+    // key word longer than the buffer can be skipped whole instead of being
+    // cut into several words.
+    if (std::fscanf(Info, "%99s", Key) != 1)
+      break;
+    int Next = std::getc(Info);
+    bool TooLong = Next != EOF && !std::isspace(Next);
+    if (Next != EOF)
+      std::ungetc(Next, Info);
+    if (TooLong) {
+      int Ignored = std::fscanf(Info, "%*s");
+      (void)Ignored;
+    }
+    unsigned Value = 0;
+    int Converted = std::fscanf(Info, " =%X\n", &Value);
+    if (TooLong || Converted != 1)
+      continue; // a record without a readable number is left out
+    const word Offset = static_cast<word>(Value);
+    if (std::strcmp(Key, "EntryPoint") == 0)
+      ListEntryPoints.Add(TypeEntryPoint, Offset, GetLabelName(Offset), 0);
+    else if (std::strcmp(Key, "StopPoint") == 0)
+      ListStopPoints.Add(TypeEntryPoint, Offset, GetLabelName(Offset), 0);
+    else if (std::strcmp(Key, "FindStrings") == 0)
+      FindStrings = 1;
+    else if (std::strcmp(Key, "DumpSymbols") == 0)
+      DumpSymbols = 1;
+    else
+      continue;
+    std::fprintf(stderr, "Got from .nfo : %s at $%04X\n", Key, Offset);
+  }
+  std::fclose(Info);
+}
+
+} // namespace
+
+int RunDoorstep(int argc, char **argv) {
+  ClearConsole();
+  Buffer = GetFile(argc > 1 ? argv[1] : nullptr);
+  if (!Buffer) {
+    std::printf("Error on file openning.\n");
+    return 1;
+  }
+  ReadInfoFile(argc > 2 ? argv[2] : nullptr);
+
+  // The DoorsOS header: signature at 4, then the comment, main and exit
+  // offsets and the calculator flags (10 to 17).
+  const byte *File = Buffer->File;
+  const bool Program = Buffer->Size >= 18 && std::memcmp(File + 4, "68kP", 4) == 0;
+  const bool Library = Buffer->Size >= 18 && std::memcmp(File + 4, "68kL", 4) == 0;
+  if (!Program && !Library) {
+    std::printf("Error : not a DoorsOS file.\n");
+    return 1;
+  }
+  const word CommentOffset = ToWord(File + 10);
+  const word MainOffset = ToWord(File + 12);
+  const word ExitOffset = ToWord(File + 14);
+  const word CalcFlags = ToWord(File + 16);
+  if (Library)
+    ListFirst.Add(TypeTexte, 0, "\txdef _library\n_library:", 0);
+  if (CommentOffset) {
+    ListLabels.Add(TypeLabel, CommentOffset, "_comment", 0);
+    ListFirst.Add(TypeTexte, 0, "\txdef _comment", 0);
+  }
+  if (MainOffset) {
+    ListLabels.Add(TypeLabel, MainOffset, "_main", 0);
+    ListEntryPoints.Add(TypeEntryPoint, MainOffset, "_main", 0);
+    ListFirst.Add(TypeTexte, 0, "\txdef _main", 0);
+  }
+  if (ExitOffset) {
+    ListLabels.Add(TypeLabel, ExitOffset, "_exit", 0);
+    ListEntryPoints.Add(TypeEntryPoint, ExitOffset, "_exit", 0);
+    ListFirst.Add(TypeTexte, 0, "\txdef _exit", 0);
+  }
+  if (CalcFlags & 1)
+    ListFirst.Add(TypeTexte, 0, "\txdef _ti92plus\n_ti92plus:", 0);
+  if (CalcFlags & 2)
+    ListFirst.Add(TypeTexte, 0, "\txdef _ti89\n_ti89:", 0);
+  ListFirst.Add(TypeTexte, 0, "\n", 0);
+
+  ListImported = ReadImported(Buffer);
+  ListFirst.Add(TypeTexte, 0, "\n", 0);
+  ListFirst.Add(TypeTexte, 0xFFFF, "\tend", 0);
+
+  ComputeFlags();
+  DumpSymboles();
+  if (ListImported.card() != 0)
+    std::fprintf(stderr, "There might have been at least one error.\n");
+  return 0;
+}

@@ -1,0 +1,36 @@
+// The driver: the process-wide state of one run, the allocator, label naming,
+// the final listing and the code tracer.
+#pragma once
+
+#include <cstddef>
+
+#include "driver/io.h"
+#include "lists/liste.h"
+
+extern List ListLabels;      // every label
+extern List ListImported;    // stored references still to be shown by name
+extern List ListEntryPoints; // queue of offsets to trace
+extern List ListStopPoints;  // offsets where tracing stops
+extern List ListDisas;       // instruction and data lines
+extern List ListFirst;       // header, trailer and table texts
+extern tBuffer *Buffer;      // the loaded image
+extern int FindStrings;
+extern int DumpSymbols;
+
+// The one allocator: never returns without a block. On failure it reports,
+// lists what was gathered so far (once) and ends the process with status 1.
+void *Errmalloc(std::size_t size);
+
+// The name of the label at pOffset; a new "L%03X" name when there is none.
+// The text stays valid until the next generated name.
+const char *GetLabelName(word pOffset);
+
+// Prints the optional symbol dump, then the sorted listing.
+void DumpSymboles();
+
+// Traces the code from ListEntryPoints, then turns the rest of the program
+// body into data lines.
+void ComputeFlags();
+
+// The whole run of "doorstep VARFILE INFOFILE"; returns the exit status.
+int RunDoorstep(int argc, char **argv);

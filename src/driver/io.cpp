@@ -1,0 +1,38 @@
+#include "driver/io.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/doorstep.h"
+
+// A calculator variable file: a 64-byte file header, the 8-byte variable name
+// at 64, the rest of the entry header, the big-endian length of the program
+// data at 86, then the data itself from 88 on, ending with the tag 0xF3.
+tBuffer *GetFile(const char *Path) {
+  auto *Image = static_cast<tBuffer *>(Errmalloc(sizeof(tBuffer)));
+  if (!Path)
+    return nullptr;
+  std::FILE *f = std::fopen(Path, "rb");
+  if (!f)
+    return nullptr;
+
+  byte Length[2];
+  if (std::fseek(f, 64, SEEK_SET) != 0 || std::fread(Image->Name, 1, 8, f) != 8 ||
+      std::fseek(f, 86, SEEK_SET) != 0 || std::fread(Length, 1, 2, f) != 2) {
+    std::fclose(f);
+    return nullptr;
+  }
+  Image->Name[8] = '\0';
+  word L = ToWord(Length);
+
+  Image->File = static_cast<byte *>(Errmalloc(L));
+  if (std::fread(Image->File, 1, L, f) != L || Image->File[L - 1] != 0xF3) {
+    std::fclose(f);
+    return nullptr;
+  }
+  Image->Flags = static_cast<byte *>(Errmalloc(L));
+  std::memset(Image->Flags, FlagProgram, L);
+  Image->Size = L;
+  std::fclose(f);
+  return Image;
+}

@@ -1,0 +1,79 @@
+// The item list: the one container of doorstep. Every label, imported
+// reference, entry point, listing line and header text is an item that ties a
+// text to a program offset.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+using byte = std::uint8_t;
+using word = std::uint16_t;
+using longword = std::uint32_t;
+
+enum tItemType : word {
+  TypeAny = 0,        // only used as a filter: any kind
+  TypeROM_CALL = 1,   // reference to a ROM call; PointTo = ROM-call number
+  TypeRAM_CALL = 2,   // reference to a RAM call; PointTo = stored number word
+  TypeImported = 3,   // reference to a library function; PointTo = function number
+  TypeReloc = 4,      // relocated longword; PointTo = target offset
+  TypeLabel = 5,      // a label
+  TypeEntryPoint = 6, // an entry (or stop) point; PointTo = export number or 0
+  TypeDisas = 7,      // an instruction line; PointTo = length in bytes
+  TypeTexte = 8,      // free text lines
+  TypeData = 9,       // a data directive line
+  TypeBSS = 10,       // reference into the BSS area; PointTo = BSS offset
+};
+
+struct sListItem {
+  sListItem *Next;
+  tItemType Type;
+  word Offset;
+  char *Label;
+  word PointTo;
+
+  // Bookkeeping that keeps removal and look-up by offset cheap; not part of
+  // what an item says.
+  sListItem *Prev;       // previous item in list order
+  sListItem *NextSame;   // next item in list order with the same Offset
+  sListItem *PrevSame;   // previous such item; the first one points at the last
+  std::uint32_t Owner;   // identity of the list that holds the item
+};
+using tListItem = sListItem;
+
+class List {
+public:
+  sListItem *First;
+  sListItem *Last;
+  word NbItems;
+
+  List();
+  List(List &&Other) noexcept;
+  List &operator=(List &&Other) noexcept;
+  List(const List &) = delete;
+  List &operator=(const List &) = delete;
+
+  void Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo);
+  void SortFollowingToOffset();
+  sListItem *Search(word pOffset);
+  void Print(const char *str);
+  sListItem *GetNext(sListItem *Current, word pType);
+  void Merge(List &TheList);
+  word card();
+  int Rm(sListItem *WhichOne);
+  void Free();
+
+private:
+  // Index by offset: the first item (in list order) at each offset. Built on
+  // the first Search, then kept up to date by every change.
+  std::vector<sListItem *> Index;
+  bool Indexed = false;
+  std::uint32_t Id;
+
+  void BuildIndex();
+  void IndexAppend(sListItem *Item);
+  void IndexRemove(sListItem *Item);
+};
+
+// Progress numbers that a neighbour-exchange sort of these offsets would show:
+// the exchange count of each pass, the last one being 0.
+std::vector<unsigned> ExchangeSortPasses(const std::vector<word> &Offsets);

@@ -1,0 +1,3 @@
+#include "m68k/disasm.h"
+
+byte *Disasm(byte *) { return nullptr; }

@@ -1,0 +1,62 @@
+// The 68000 disassembler: the instruction table, the operand decoders and the
+// disassembly of one instruction.
+#pragma once
+
+#include <cstdint>
+
+#include "lists/liste.h"
+
+// Operand kinds: bits of AllowedForSource and AllowedForDest. The mode bits
+// (0-11) are also the values of EAType.
+constexpr std::int32_t KindDn = 0x00000001;
+constexpr std::int32_t KindAn = 0x00000002;
+constexpr std::int32_t KindInd = 0x00000004;
+constexpr std::int32_t KindPostInc = 0x00000008;
+constexpr std::int32_t KindPreDec = 0x00000010;
+constexpr std::int32_t KindDisp = 0x00000020;
+constexpr std::int32_t KindIndex = 0x00000040;
+constexpr std::int32_t KindAbsW = 0x00000080;
+constexpr std::int32_t KindAbsL = 0x00000100;
+constexpr std::int32_t KindPCDisp = 0x00000200;
+constexpr std::int32_t KindPCIndex = 0x00000400;
+constexpr std::int32_t KindImm = 0x00000800;
+constexpr std::int32_t KindQuick = 0x00001000;
+constexpr std::int32_t KindVector = 0x00002000;
+constexpr std::int32_t KindByte = 0x00004000;
+constexpr std::int32_t KindSR = 0x00008000;
+constexpr std::int32_t KindRegList = 0x00010000;
+constexpr std::int32_t KindUSP = 0x00020000;
+constexpr std::int32_t KindMoveEA = 0x00040000;
+constexpr std::int32_t KindEA = 0x00080000;
+constexpr std::int32_t KindRelative = 0x00100000;
+constexpr std::int32_t KindDnLow = 0x00200000;
+constexpr std::int32_t KindAnLow = 0x00400000;
+
+struct sInstructionList {
+  word CleanOpcode;
+  word Mask;
+  word NbOperandes;
+  word SizeOperandes;
+  std::int32_t AllowedForSource;
+  std::int32_t AllowedForDest;
+  const char *Mnemonic;
+};
+
+constexpr int NbInstructions = 118;
+extern const sInstructionList InstructionsTable[NbInstructions];
+extern const char *const CCodes[16];
+
+// Decoder globals.
+extern std::int16_t Size;
+extern std::int32_t EAType;
+extern sListItem *ItemToDelete;
+extern word Referenced;
+
+byte *DecodeEA(byte *Code, int Mode, int Reg, char *str);
+byte *ReadEAd(byte *Code, word pOpcode, char *str);
+byte *ReadEAg(byte *Code, word pOpcode, char *str);
+byte *Decode(char *str, byte *Code, word Opcode, std::int32_t Allowed, int *Found);
+
+// Disassembles the instruction at pCode; the next instruction when the flow
+// goes on, null when it ends or nothing was decoded.
+byte *Disasm(byte *pCode);

@@ -1,0 +1,1 @@
+#include "m68k/disasm.h"

@@ -1,0 +1,262 @@
+#include "fixture.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace fixture {
+
+Blob &Blob::B(std::uint8_t v) {
+  Data.push_back(v);
+  return *this;
+}
+Blob &Blob::W(std::uint16_t v) { return B(v >> 8).B(v & 0xFF); }
+Blob &Blob::L(std::uint32_t v) { return W(v >> 16).W(v & 0xFFFF); }
+Blob &Blob::Words(std::initializer_list<std::uint16_t> ws) {
+  for (auto w : ws)
+    W(w);
+  return *this;
+}
+Blob &Blob::Raw(const Bytes &bs) {
+  Data.insert(Data.end(), bs.begin(), bs.end());
+  return *this;
+}
+Blob &Blob::Str(std::string_view s, bool Nul) {
+  for (char c : s)
+    B(static_cast<std::uint8_t>(c));
+  if (Nul)
+    B(0);
+  return *this;
+}
+Blob &Blob::Fill(std::size_t n, std::uint8_t v) {
+  Data.insert(Data.end(), n, v);
+  return *this;
+}
+Blob &Blob::Label(const std::string &Name) {
+  if (!Labels.emplace(Name, Here()).second)
+    throw std::logic_error("fixture label defined twice: " + Name);
+  return *this;
+}
+Blob &Blob::WRef(const Ref &r) {
+  Fixups.push_back({Here(), r, false});
+  return W(0);
+}
+Blob &Blob::WDisp(const Ref &Target) {
+  Fixups.push_back({Here(), Target, true});
+  return W(0);
+}
+Blob &Blob::LRef(const Ref &r) {
+  W(0);
+  return WRef(r);
+}
+
+namespace {
+
+void Put(Bytes &d, std::size_t at, std::uint16_t v) {
+  d.at(at) = static_cast<std::uint8_t>(v >> 8);
+  d.at(at + 1) = static_cast<std::uint8_t>(v & 0xFF);
+}
+
+std::size_t CallTableSize(const std::optional<CallTable> &t) {
+  if (!t)
+    return 2;
+  std::size_t n = 4;
+  for (const auto &e : t->Entries)
+    n += 4 + 2 * e.Refs.size();
+  return n;
+}
+
+} // namespace
+
+std::size_t Program::TablesSize() const {
+  std::size_t n = 28 + 10 * Libraries.size();
+  for (const auto &lib : Libraries) {
+    n += 2;
+    for (const auto &f : lib.Functions)
+      n += 4 + 2 * f.Refs.size();
+  }
+  n += CallTableSize(RomCalls) + CallTableSize(RamCalls);
+  n += 2 * Relocs.size() + 2;
+  if (Bss)
+    n += 4 + 2 * Bss->Refs.size() + 2;
+  if (Exports)
+    n += 2 + 2 * Exports->size();
+  return n;
+}
+
+std::size_t Program::BodyStart() const {
+  std::size_t Start = TablesSize();
+  if (StartBlock)
+    return Start + StartBlock->size() + (IsLibrary ? 2 * StartBlockWords.size() + 2 : 0);
+  return Start + (IsLibrary ? 40 + 2 * StartBlockWords.size() + 2 : 16);
+}
+
+std::uint16_t Program::Offset(const std::string &Label) const {
+  auto it = body.Labels.find(Label);
+  if (it == body.Labels.end())
+    throw std::logic_error("fixture label not defined: " + Label);
+  return static_cast<std::uint16_t>(BodyStart() + it->second);
+}
+
+void Program::Dinf(const std::optional<std::vector<Db92Name>> &Labs,
+                   const std::optional<std::vector<Db92Name>> &Vars) {
+  static int Serial = 0;
+  const std::string Tag = "__db92_" + std::to_string(Serial++);
+  auto Table = [&](const std::vector<Db92Name> &Names, bool IsVars, const std::string &Name) {
+    body.Label(Name);
+    for (const auto &e : Names) {
+      std::size_t Start = body.Here();
+      body.WDisp(e.Target);
+      std::size_t n = e.Name.size() + (IsVars ? 3 : 2);
+      body.W(static_cast<std::uint16_t>(n));
+      if (IsVars)
+        body.B(0);
+      body.Str(e.Name, false);
+      (void)Start;
+    }
+    body.W(0);
+  };
+  if (Labs)
+    Table(*Labs, false, Tag + "_labs");
+  if (Vars)
+    Table(*Vars, true, Tag + "_vars");
+  // VarsDisplacement, LabsDisplacement, "dinf"; a displacement that makes the
+  // table's offset 0 marks it absent.
+  body.Label(Tag + "_block");
+  if (Vars)
+    body.WDisp(Ref(Tag + "_vars"));
+  else
+    body.WDisp(Ref(0));
+  if (Labs)
+    body.WDisp(Ref(Tag + "_labs"));
+  else
+    body.WDisp(Ref(0));
+  body.Str("dinf", false);
+}
+
+Bytes Program::Data() const {
+  const std::size_t Base = BodyStart();
+  auto Resolve = [&](const Ref &r) -> std::uint16_t {
+    if (r.Name.empty())
+      return r.Value;
+    return static_cast<std::uint16_t>(Offset(r.Name) + r.Add);
+  };
+
+  Blob d;
+  d.W(0x6000);      // bra.w to the StartBlock
+  d.W(static_cast<std::uint16_t>(TablesSize() - 2));
+  d.Str(IsLibrary ? "68kL" : "68kP", false);
+  d.W(0);
+  d.W(Comment ? Resolve(*Comment) : 0);
+  d.W(MainRef ? Resolve(*MainRef) : 0);
+  d.W(ExitRef ? Resolve(*ExitRef) : 0);
+  d.W(CalcFlags);
+  d.W(0);
+  d.W(Bss ? 1 : 0);
+  d.W(Exports ? 1 : 0);
+  d.W(0);
+  d.W(static_cast<std::uint16_t>(Libraries.size()));
+  for (const auto &lib : Libraries) {
+    Bytes Slot(10, 0);
+    for (std::size_t i = 0; i < lib.Name.size() && i < 10; ++i)
+      Slot[i] = static_cast<std::uint8_t>(lib.Name[i]);
+    d.Raw(Slot);
+  }
+  auto Refs = [&](const std::vector<Ref> &rs) {
+    for (const auto &r : rs)
+      d.W(Resolve(r));
+    d.W(0);
+  };
+  for (const auto &lib : Libraries) {
+    d.W(lib.CountWord ? *lib.CountWord : static_cast<std::uint16_t>(lib.Functions.size() - 1));
+    for (const auto &f : lib.Functions) {
+      d.W(f.Number);
+      Refs(f.Refs);
+    }
+  }
+  for (const auto *t : {&RomCalls, &RamCalls}) {
+    if (!*t) {
+      d.W(0);
+      continue;
+    }
+    d.W(1);
+    d.W((*t)->CountWord ? *(*t)->CountWord
+                        : static_cast<std::uint16_t>((*t)->Entries.size() - 1));
+    for (const auto &e : (*t)->Entries) {
+      d.W(e.Number);
+      Refs(e.Refs);
+    }
+  }
+  Refs(Relocs);
+  if (Bss) {
+    d.L(Bss->BssSize);
+    Refs(Bss->Refs);
+  }
+  if (Exports) {
+    d.W(static_cast<std::uint16_t>(Exports->size()));
+    for (const auto &r : *Exports)
+      d.W(Resolve(r));
+  }
+  if (d.Here() != TablesSize())
+    throw std::logic_error("fixture table size mismatch");
+
+  if (StartBlock)
+    d.Raw(*StartBlock);
+  else
+    d.Fill(IsLibrary ? 40 : 16);
+  if (IsLibrary) {
+    for (auto w : StartBlockWords)
+      d.W(w);
+    d.W(0);
+  }
+
+  Bytes Out = d.Data;
+  Bytes Body = body.Data;
+  for (const auto &f : body.Fixups) {
+    std::uint16_t v = Resolve(f.Target);
+    if (f.Relative)
+      v = static_cast<std::uint16_t>(v - (Base + f.At));
+    Put(Body, f.At, v);
+  }
+  Out.insert(Out.end(), Body.begin(), Body.end());
+  Out.push_back(0);
+  Out.push_back(0);
+  for (auto w : TrailerWords) {
+    Out.push_back(static_cast<std::uint8_t>(w >> 8));
+    Out.push_back(static_cast<std::uint8_t>(w & 0xFF));
+  }
+  Out.push_back(0xF3);
+  return Out;
+}
+
+Bytes Program::VarFile() const { return fixture::VarFile(VarName, Data()); }
+
+Bytes VarFile(std::string_view Name, const Bytes &Data) {
+  Bytes f(88, 0);
+  const char Sig[] = "**TI92P*";
+  for (int i = 0; i < 8; ++i)
+    f[i] = static_cast<std::uint8_t>(Sig[i]);
+  for (std::size_t i = 0; i < 8 && i < Name.size(); ++i)
+    f[64 + i] = static_cast<std::uint8_t>(Name[i]);
+  f[72] = 0x21; // variable type: assembly program
+  f[86] = static_cast<std::uint8_t>(Data.size() >> 8);
+  f[87] = static_cast<std::uint8_t>(Data.size() & 0xFF);
+  f.insert(f.end(), Data.begin(), Data.end());
+  return f;
+}
+
+void WriteFile(const std::filesystem::path &Path, const Bytes &Contents) {
+  std::ofstream o(Path, std::ios::binary);
+  o.write(reinterpret_cast<const char *>(Contents.data()),
+          static_cast<std::streamsize>(Contents.size()));
+  if (!o)
+    throw std::runtime_error("cannot write " + Path.string());
+}
+
+void WriteText(const std::filesystem::path &Path, std::string_view Text) {
+  std::ofstream o(Path, std::ios::binary);
+  o.write(Text.data(), static_cast<std::streamsize>(Text.size()));
+  if (!o)
+    throw std::runtime_error("cannot write " + Path.string());
+}
+
+} // namespace fixture

@@ -1,0 +1,142 @@
+// Fixture builder: calculator variable files holding DoorsOS programs and
+// libraries, described part by part so that a test reads like the file.
+//
+//   fixture::Program p;                 // a "68kP" program
+//   p.Main("main").Exit("exit");
+//   p.body.Label("main").W(0x4E75);     // rts
+//   p.body.Label("exit").W(0x4E75);
+//   fixture::WriteFile(dir / "t.89z", p.VarFile());
+//
+// Offsets in the tables and in the body may be numbers or the names of body
+// labels; names are resolved when the program is built.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fixture {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A program offset, given as a number or as the name of a body label
+// (optionally with a byte distance added: Ref("str", 2)).
+struct Ref {
+  std::uint16_t Value = 0;
+  std::string Name;
+  int Add = 0;
+  Ref(std::uint16_t v) : Value(v) {}
+  Ref(int v) : Value(static_cast<std::uint16_t>(v)) {}
+  Ref(const char *n, int add = 0) : Name(n), Add(add) {}
+  Ref(std::string n, int add = 0) : Name(std::move(n)), Add(add) {}
+};
+
+// Big-endian bytes with named positions and words to fill in later.
+class Blob {
+public:
+  Bytes Data;
+
+  std::size_t Here() const { return Data.size(); }
+  Blob &B(std::uint8_t v);
+  Blob &W(std::uint16_t v);
+  Blob &L(std::uint32_t v);
+  Blob &Words(std::initializer_list<std::uint16_t> ws);
+  Blob &Raw(const Bytes &bs);
+  Blob &Str(std::string_view s, bool Nul = true); // the characters, then a 0 byte
+  Blob &Fill(std::size_t n, std::uint8_t v = 0);
+  Blob &Label(const std::string &Name);
+  // A word holding the offset of a label (or a number).
+  Blob &WRef(const Ref &r);
+  // A word holding Target - (offset of this word): a 16-bit displacement.
+  Blob &WDisp(const Ref &Target);
+  // A longword whose low word holds the offset (high word 0), as relocated
+  // and BSS references are stored.
+  Blob &LRef(const Ref &r);
+
+  struct Fixup {
+    std::size_t At;
+    Ref Target;
+    bool Relative; // store Target - position of the word
+  };
+  std::map<std::string, std::size_t> Labels;
+  std::vector<Fixup> Fixups;
+};
+
+struct Entry { // a ROM call, RAM call or library function with its references
+  std::uint16_t Number;
+  std::vector<Ref> Refs;
+};
+
+struct LibraryImport {
+  std::string Name;            // written into the 10-byte slot
+  std::vector<Entry> Functions;
+  std::optional<std::uint16_t> CountWord; // stored count word; default size-1
+};
+
+struct CallTable { // ROM or RAM calls
+  std::vector<Entry> Entries;
+  std::optional<std::uint16_t> CountWord; // default size-1 (0xFFFF when empty)
+};
+
+struct BssTable {
+  std::uint32_t BssSize = 0;
+  std::vector<Ref> Refs;
+};
+
+struct Db92Name {
+  std::string Name;
+  Ref Target;
+};
+
+class Program {
+public:
+  bool IsLibrary = false;
+  std::string VarName = "test";
+  std::uint16_t CalcFlags = 3;
+  std::optional<Ref> Comment, MainRef, ExitRef;
+  std::vector<LibraryImport> Libraries;
+  std::optional<CallTable> RomCalls; // absent: presence word 0
+  std::optional<CallTable> RamCalls;
+  std::vector<Ref> Relocs;
+  std::optional<BssTable> Bss;
+  std::optional<std::vector<Ref>> Exports;
+  // The StartBlock right after the tables: 16 bytes for a program, 40 bytes
+  // and a word list ended by 0 for a library (zeros unless given). In a
+  // program the reader also hides the 4 bytes after it when the first of them
+  // is 0x4E, so a body that starts with such a byte loses its first 4 bytes
+  // to the format.
+  std::optional<Bytes> StartBlock;
+  std::vector<std::uint16_t> StartBlockWords; // library only, before the 0
+  std::vector<std::uint16_t> TrailerWords;    // nonzero words after the word 0
+  Blob body;
+
+  Program &Main(const Ref &r) { MainRef = r; return *this; }
+  Program &Exit(const Ref &r) { ExitRef = r; return *this; }
+  Program &Library() { IsLibrary = true; return *this; }
+
+  // Writes, into the body, the DB92 tables and then the 8-byte block that
+  // must stand right before the main routine (call it just before the label
+  // of main).
+  // A table left out (nullopt) gets a displacement that makes its offset 0,
+  // which marks it absent.
+  void Dinf(const std::optional<std::vector<Db92Name>> &Labs,
+            const std::optional<std::vector<Db92Name>> &Vars);
+
+  std::size_t TablesSize() const;      // header, library names and tables
+  std::size_t BodyStart() const;       // offset of the first body byte
+  std::uint16_t Offset(const std::string &Label) const; // a body label's offset
+
+  Bytes Data() const;                  // the program data, tag included
+  Bytes VarFile() const;               // the variable file around Data()
+};
+
+// The calculator variable file around program data (used as given).
+Bytes VarFile(std::string_view Name, const Bytes &Data);
+void WriteFile(const std::filesystem::path &Path, const Bytes &Contents);
+void WriteText(const std::filesystem::path &Path, std::string_view Text);
+
+} // namespace fixture
