@@ -1,0 +1,266 @@
+// The item list: order, first-match look-up, removal, merging and the sort
+// with its progress lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lists/liste.h"
+
+namespace {
+
+std::vector<word> Offsets(List &l) {
+  std::vector<word> v;
+  for (sListItem *p = l.First; p; p = p->Next)
+    v.push_back(p->Offset);
+  return v;
+}
+
+std::vector<std::string> Labels(List &l) {
+  std::vector<std::string> v;
+  for (sListItem *p = l.First; p; p = p->Next)
+    v.push_back(p->Label ? p->Label : "(null)");
+  return v;
+}
+
+// The chain is sound: NbItems items from First, ending at Last.
+void ExpectSound(List &l) {
+  word n = 0;
+  sListItem *Last = nullptr;
+  for (sListItem *p = l.First; p; p = p->Next, ++n)
+    Last = p;
+  EXPECT_EQ(n, l.NbItems);
+  EXPECT_EQ(Last, l.Last);
+}
+
+// What a literal neighbour-exchange sort prints: the count of every pass.
+std::vector<unsigned> LiteralPasses(std::vector<word> v) {
+  std::vector<unsigned> Passes;
+  for (;;) {
+    unsigned Swaps = 0;
+    word Previous = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (v[i] < Previous) {
+        std::swap(v[i - 1], v[i]);
+        ++Swaps;
+      }
+      Previous = v[i];
+    }
+    Passes.push_back(Swaps);
+    if (!Swaps)
+      return Passes;
+  }
+}
+
+std::string SortOutput(List &l) {
+  testing::internal::CaptureStderr();
+  l.SortFollowingToOffset();
+  return testing::internal::GetCapturedStderr();
+}
+
+} // namespace
+
+TEST(List, EmptyList) {
+  List l;
+  EXPECT_EQ(l.Search(0), nullptr);
+  EXPECT_EQ(l.GetNext(nullptr, TypeAny), nullptr);
+  EXPECT_EQ(l.Rm(nullptr), 0);
+  EXPECT_EQ(l.card(), 0);
+  ExpectSound(l);
+}
+
+TEST(List, AddCopiesTheTextAndKeepsNull) {
+  List l;
+  char Buffer[] = "L000";
+  l.Add(TypeLabel, 5, Buffer, 0);
+  Buffer[1] = 'X';
+  l.Add(TypeLabel, 6, nullptr, 0);
+  EXPECT_STREQ(l.First->Label, "L000");
+  EXPECT_EQ(l.Last->Label, nullptr);
+  EXPECT_EQ(l.card(), 2);
+}
+
+TEST(List, SearchFindsTheFirstItemAtAnOffsetThroughChanges) {
+  List l;
+  l.Add(TypeLabel, 7, "a", 0);
+  l.Add(TypeLabel, 3, "b", 0);
+  l.Add(TypeLabel, 7, "c", 0);
+  EXPECT_STREQ(l.Search(7)->Label, "a");
+  EXPECT_EQ(l.Search(8), nullptr);
+
+  l.Rm(l.Search(7)); // removing the first at an offset uncovers the next
+  EXPECT_STREQ(l.Search(7)->Label, "c");
+  l.Add(TypeLabel, 7, "d", 0);
+  EXPECT_STREQ(l.Search(7)->Label, "c");
+
+  l.Add(TypeLabel, 1, "e", 0);
+  testing::internal::CaptureStderr();
+  l.SortFollowingToOffset();
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(l.Search(1)->Label, "e");
+  EXPECT_STREQ(l.Search(7)->Label, "c");
+
+  List Target;
+  Target.Add(TypeLabel, 7, "z", 0);
+  Target.Merge(l);
+  EXPECT_STREQ(Target.Search(7)->Label, "z");
+  EXPECT_STREQ(Target.Search(3)->Label, "b");
+  EXPECT_EQ(l.Search(3), nullptr);
+
+  Target.Free();
+  EXPECT_EQ(Target.Search(7), nullptr);
+  Target.Add(TypeLabel, 7, "y", 0);
+  EXPECT_STREQ(Target.Search(7)->Label, "y");
+  EXPECT_EQ(Target.card(), 1);
+  ExpectSound(Target);
+}
+
+TEST(List, GetNextFiltersByKind) {
+  List l;
+  l.Add(TypeLabel, 1, "a", 0);
+  l.Add(TypeBSS, 2, "b", 0);
+  l.Add(TypeLabel, 3, "c", 0);
+  l.Add(TypeBSS, 4, "d", 0);
+  EXPECT_EQ(l.GetNext(nullptr, TypeAny), l.First);
+  sListItem *p = l.GetNext(nullptr, TypeBSS);
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p->Label, "b");
+  p = l.GetNext(p, TypeBSS);
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p->Label, "d");
+  EXPECT_EQ(l.GetNext(p, TypeBSS), nullptr);
+}
+
+TEST(List, RmFirstLastMiddleAndForeignItems) {
+  List l, Other;
+  for (const char *s : {"a", "b", "c", "d"})
+    l.Add(TypeLabel, 0, s, 0);
+  Other.Add(TypeLabel, 0, "x", 0);
+
+  EXPECT_EQ(l.Rm(Other.First), 0);
+  EXPECT_EQ(l.card(), 4);
+  EXPECT_EQ(l.Rm(l.Last), 1);
+  EXPECT_STREQ(l.Last->Label, "c");
+  EXPECT_EQ(l.Rm(l.First->Next), 1);
+  EXPECT_EQ(Labels(l), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(l.Rm(nullptr), 1);
+  EXPECT_EQ(l.Rm(nullptr), 1);
+  EXPECT_EQ(l.First, nullptr);
+  EXPECT_EQ(l.Last, nullptr);
+  EXPECT_EQ(l.card(), 0);
+  EXPECT_EQ(l.Rm(nullptr), 0);
+  ExpectSound(l);
+}
+
+TEST(List, MergeMovesCopiesInOrderAndEmptiesTheSource) {
+  List a, b;
+  a.Add(TypeTexte, 0, "one", 0);
+  b.Add(TypeLabel, 4, "two", 9);
+  b.Add(TypeData, 2, "three", 0);
+  a.Merge(b);
+  EXPECT_EQ(Labels(a), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(a.First->Next->PointTo, 9);
+  EXPECT_EQ(a.First->Next->Type, TypeLabel);
+  EXPECT_EQ(b.First, nullptr);
+  EXPECT_EQ(b.Last, nullptr);
+  EXPECT_EQ(b.card(), 0);
+  a.Merge(b);
+  EXPECT_EQ(a.card(), 3);
+  ExpectSound(a);
+}
+
+TEST(List, SortIsStableAndPrintsEveryPass) {
+  List l;
+  l.Add(TypeLabel, 5, "five", 0);
+  l.Add(TypeLabel, 3, "three-first", 0);
+  l.Add(TypeLabel, 3, "three-second", 0);
+  l.Add(TypeLabel, 1, "one", 0);
+  sListItem *FirstItem = l.First;
+  EXPECT_EQ(SortOutput(l), "Sorting (number of swaps is displayed for each iteration) :\n"
+                           "\r3   \r1   \r1   \r0   \rEnd of sort.\n");
+  EXPECT_EQ(Labels(l), (std::vector<std::string>{"one", "three-first", "three-second", "five"}));
+  EXPECT_EQ(l.First, FirstItem); // contents move, the chain stays
+  ExpectSound(l);
+
+  List Empty;
+  EXPECT_EQ(SortOutput(Empty), "Sorting (number of swaps is displayed for each iteration) :\n"
+                               "\r0   \rEnd of sort.\n");
+}
+
+TEST(List, SortProgressMatchesALiteralExchangeSort) {
+  std::mt19937 Random(1234);
+  for (int Round = 0; Round < 200; ++Round) {
+    std::size_t n = Random() % 60;
+    word Range = (Round % 3 == 0) ? 4 : (Round % 3 == 1) ? 50 : 0xFFFF;
+    List l;
+    std::vector<word> v;
+    for (std::size_t i = 0; i < n; ++i) {
+      word o = static_cast<word>(Random() % (Range + 1u));
+      v.push_back(o);
+      l.Add(TypeLabel, o, std::to_string(i).c_str(), 0);
+    }
+    std::vector<unsigned> Expected = LiteralPasses(v);
+    EXPECT_EQ(ExchangeSortPasses(v), Expected);
+
+    std::string Lines = "Sorting (number of swaps is displayed for each iteration) :\n";
+    for (unsigned p : Expected)
+      Lines += "\r" + std::to_string(p) + "   ";
+    Lines += "\rEnd of sort.\n";
+    EXPECT_EQ(SortOutput(l), Lines);
+
+    // Stable by offset: items of one offset keep the order they were added in.
+    std::vector<std::pair<word, int>> Want;
+    for (std::size_t i = 0; i < n; ++i)
+      Want.push_back({v[i], static_cast<int>(i)});
+    std::stable_sort(Want.begin(), Want.end(),
+                     [](auto &a, auto &b) { return a.first < b.first; });
+    std::vector<std::string> WantLabels;
+    for (auto &w : Want)
+      WantLabels.push_back(std::to_string(w.second));
+    EXPECT_EQ(Labels(l), WantLabels);
+  }
+}
+
+TEST(List, SortOfAReversedLargeListStaysFast) {
+  // 30,000 items in reverse order: the exchange sort would make 30,000 passes.
+  List l;
+  for (int i = 30000; i > 0; --i)
+    l.Add(TypeData, static_cast<word>(i), "x", 0);
+  std::string Out = SortOutput(l);
+  EXPECT_EQ(Offsets(l).front(), 1);
+  EXPECT_EQ(Offsets(l).back(), 30000);
+  EXPECT_NE(Out.find("\r29999   \r29998   "), std::string::npos);
+  EXPECT_NE(Out.find("\r1   \r0   \rEnd of sort.\n"), std::string::npos);
+}
+
+TEST(List, PrintLineForms) {
+  List l;
+  l.Add(TypeLabel, 0x12, "L000", 0);
+  l.Add(TypeLabel, 0x13, "abcdefgh", 0);           // 8 characters: three extra tabs
+  l.Add(TypeLabel, 0x14, std::string(32, 'x').c_str(), 0); // none
+  l.Add(TypeData, 0x15, "dc.b\t$4E", 0);
+  l.Add(TypeData, 0x16, "dc.l\tabcdefgh", 0);      // operands of 8: one extra tab
+  l.Add(TypeData, 0x17, "dc.l\tabcdefghijklmnop", 0); // 16: none
+  l.Add(TypeTexte, 0, "\n", 0);
+  l.Add(TypeAny, 0, "never", 0);
+  l.Add(TypeBSS, 0x20, "BSS0010", 0x10);
+  l.Add(TypeReloc, 0x22, "L001", 0x40);
+  l.Add(TypeEntryPoint, 0x30, "_main", 0);
+  testing::internal::CaptureStdout();
+  l.Print("");
+  std::string Out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Out, "L000:\t\t\t\t\t; Offset : $0012\n"
+                 "abcdefgh:\t\t\t\t; Offset : $0013\n" +
+                     std::string(32, 'x') +
+                     ":\t; Offset : $0014\n"
+                     "\tdc.b\t$4E\t\t\t; Offset : $0015\n"
+                     "\tdc.l\tabcdefgh\t\t; Offset : $0016\n"
+                     "\tdc.l\tabcdefghijklmnop\t; Offset : $0017\n"
+                     "\n\n"
+                     "Imported item : BSS0010 at offset $0020, points to $0010\n"
+                     "Reloc item at : $0022 that points to : $0040 = label : L001\n"
+                     "Entry point at offset : $0030, label : _main\n");
+}
