@@ -118,11 +118,15 @@ void AddData(std::size_t Offset, const char *Line) {
 void ComputeFlags() {
   // Tracing: the entry points form a first-in first-out queue; Disasm appends
   // the targets it meets.
+  // An entry point outside the image gives nothing, as Disasm would say at
+  // once; no pointer past the image is ever formed.
   while (sListItem *Entry = ListEntryPoints.GetNext(nullptr, TypeAny)) {
-    byte *Code = Buffer->File + Entry->Offset;
-    do
-      Code = Disasm(Code);
-    while (Code);
+    if (Entry->Offset < Buffer->Size) {
+      byte *Code = Buffer->File + Entry->Offset;
+      do
+        Code = Disasm(Code);
+      while (Code);
+    }
     ListEntryPoints.Rm(nullptr);
   }
 
