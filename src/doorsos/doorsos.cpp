@@ -1,3 +1,328 @@
+// The DoorsOS program reader.
+//
+// A DoorsOS program or library starts with a bra.w to its StartBlock, the
+// "68kP" or "68kL" signature and a header of offsets and flags, then the
+// names of the libraries it imports from and six tables, one right after the
+// other: library imports, ROM calls, RAM calls, relocations, BSS references
+// and exports. The DB92 debugger block, when the program carries one, sits
+// right before the main routine; a list of words ended by the tag byte closes
+// the data. The reader walks all of it with one running position, turns every
+// stored reference into an item named after its symbol, records labels, entry
+// points and source lines, and hides the bytes of the format from the data
+// listing.
+//
+// A file may be damaged: every read is checked against the data, and a table,
+// count or block that would reach outside it stops the run with a message.
 #include "doorsos/doorsos.h"
 
-List ReadImported(tBuffer *) { return List(); }
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/doorstep.h"
+
+namespace {
+
+// What the user is told when the file does not hold what its own header and
+// tables say.
+const char TablesPastEnd[] = "Error : DoorsOS tables run past the end of the file.\n";
+const char ReferenceOutside[] = "Error : DoorsOS tables name a reference outside the file.\n";
+const char StartBlockPastEnd[] = "Error : DoorsOS start block runs past the end of the file.\n";
+const char Db92PastEnd[] = "Error : DB92 symbolic information runs past the end of the file.\n";
+const char Db92BadEntry[] = "Error : DB92 symbolic information holds an entry too short for its header.\n";
+const char NoTrailer[] = "Error : DoorsOS trailer table has no start word.\n";
+
+// Header fields, as offsets from the start of the data.
+constexpr std::size_t BranchDisplacementAt = 2; // extension word of the bra.w
+constexpr std::size_t SignatureAt = 4;
+constexpr std::size_t MainOffsetAt = 12;
+constexpr std::size_t BssTableFlagAt = 20;
+constexpr std::size_t ExportTableFlagAt = 22;
+constexpr std::size_t LibraryCountAt = 26;
+constexpr std::size_t LibraryNamesAt = 28;
+constexpr std::size_t LibrarySlotSize = 10;
+
+[[noreturn]] void Damaged(const char *Message) {
+  std::fputs(Message, stdout);
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+// The word at Offset; a damaged file when it is not inside the data.
+word WordIn(const tBuffer *Image, std::size_t Offset, const char *Message) {
+  word Value = 0;
+  if (!WordAt(Image, Offset, Value))
+    Damaged(Message);
+  return Value;
+}
+
+// The word at the running position, which then steps over it.
+word NextWord(const tBuffer *Image, std::size_t &Pos) {
+  word Value = WordIn(Image, Pos, TablesPastEnd);
+  Pos += 2;
+  return Value;
+}
+
+// A list of reference offsets (nonzero words) up to its word 0, which is
+// stepped over too.
+std::vector<word> ReadRefs(const tBuffer *Image, std::size_t &Pos) {
+  std::vector<word> Refs;
+  for (word w = NextWord(Image, Pos); w != 0; w = NextWord(Image, Pos))
+    Refs.push_back(w);
+  return Refs;
+}
+
+// The low word of the longword stored at Ref: the offset it points to.
+word PointedOffset(const tBuffer *Image, word Ref) {
+  return WordIn(Image, std::size_t(Ref) + 2, ReferenceOutside);
+}
+
+void Hide(tBuffer *Image, std::size_t From, std::size_t To) {
+  std::fill(Image->Flags + From, Image->Flags + To, byte(0));
+}
+
+// Value in upper-case hexadecimal with at least Digits digits.
+std::string Hex(unsigned Value, int Digits) {
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "%0*X", Digits, Value);
+  return Text;
+}
+
+// The text of a field up to its first NUL or its end.
+std::string FieldText(const byte *Field, std::size_t Length) {
+  const byte *End = std::find(Field, Field + Length, byte(0));
+  return std::string(reinterpret_cast<const char *>(Field), std::size_t(End - Field));
+}
+
+bool IsLibrary(const tBuffer *Image) {
+  return InImage(Image, SignatureAt, 4) && std::memcmp(Image->File + SignatureAt, "68kL", 4) == 0;
+}
+
+// One DB92 table: entries of a displacement d to the labelled offset, a
+// length word n and the name, until a word 0 in the place of d. A variable
+// entry has one byte (its type on the calculator) before the name; the
+// listing always declares it as a byte variable.
+void ReadDb92Table(tBuffer *Image, std::size_t Start, bool Variables) {
+  // n counts itself, the type byte of a variable and the name.
+  const word HeaderSize = Variables ? 3 : 2;
+  std::size_t E = Start;
+  bool First = true;
+  for (word d = WordIn(Image, E, Db92PastEnd); d != 0; d = WordIn(Image, E, Db92PastEnd)) {
+    const word n = WordIn(Image, E + 2, Db92PastEnd);
+    if (n < HeaderSize)
+      Damaged(Db92BadEntry);
+    if (!InImage(Image, E + 4, n - 2u))
+      Damaged(Db92PastEnd);
+    const std::string Name = FieldText(Image->File + E + 2 + HeaderSize, n - HeaderSize);
+
+    // d is signed; the labelled offset wraps like every program offset.
+    const word Labelled = static_cast<word>(E + d);
+    if (sListItem *Old = ListLabels.Search(Labelled))
+      ListLabels.Rm(Old);
+    ListLabels.Add(TypeLabel, Labelled, Name.c_str(), 0);
+
+    const word Here = static_cast<word>(E);
+    if (First) {
+      ListFirst.Add(TypeTexte, Here, Variables ? "\tdbv_begin" : "\tdbl_begin", 0);
+      First = false;
+    }
+    const std::string Line =
+        Variables ? "\t dbv_add " + Name + ",dbv_BYTE" : "\t dbl_add " + Name;
+    ListFirst.Add(TypeTexte, Here, Line.c_str(), 0);
+    E += std::size_t(n) + 2;
+  }
+  ListFirst.Add(TypeTexte, static_cast<word>(E), Variables ? "\tdbv_end" : "\tdbl_end", 0);
+  Hide(Image, Start, E + 2);
+}
+
+// The DB92 debugger block right before the main routine: two displacements
+// to the label and variable tables, then the mark "dinf". Without the mark
+// the program carries no debugger names.
+void ReadDb92(tBuffer *Image) {
+  const word MainOffset = WordIn(Image, MainOffsetAt, TablesPastEnd);
+  if (MainOffset < 8 || !InImage(Image, MainOffset - 4u, 4) ||
+      std::memcmp(Image->File + MainOffset - 4, "dinf", 4) != 0)
+    return;
+  const std::size_t DinfBlock = MainOffset - 8u;
+  const word VarsDisplacement = ToWord(Image->File + DinfBlock);
+  const word LabsDisplacement = ToWord(Image->File + DinfBlock + 2);
+  const word dbVars = static_cast<word>(DinfBlock + VarsDisplacement);
+  const word dbLabs = static_cast<word>(DinfBlock + 2 + LabsDisplacement);
+
+  std::fputs("Reading DB92 symbolic information.\n", stderr);
+  ListFirst.Add(TypeTexte, MainOffset, "\tdb92_symbols", 0);
+  ListFirst.Add(TypeTexte, 0, "\tinclude\tsymb.inc", 0);
+  Hide(Image, DinfBlock, MainOffset);
+  // A table whose offset comes out as 0 is absent.
+  if (dbLabs != 0)
+    ReadDb92Table(Image, dbLabs, false);
+  if (dbVars != 0)
+    ReadDb92Table(Image, dbVars, true);
+}
+
+// Functions imported from other DoorsOS libraries: for each library, the
+// number of functions minus one, then for each function its number in the
+// library and the references to it.
+void ReadImports(const tBuffer *Image, std::size_t &Pos, List &Ret) {
+  const word LibraryCount = WordIn(Image, LibraryCountAt, TablesPastEnd);
+  if (!InImage(Image, LibraryNamesAt, LibrarySlotSize * LibraryCount))
+    Damaged(TablesPastEnd);
+  Pos = LibraryNamesAt + LibrarySlotSize * LibraryCount;
+  for (unsigned k = 0; k < LibraryCount; ++k) {
+    // A slot holds a name of up to 8 characters and its NUL; a slot filled to
+    // its end gives all of its 10 characters.
+    const std::string LibraryName =
+        FieldText(Image->File + LibraryNamesAt + LibrarySlotSize * k, LibrarySlotSize);
+    const word NbFuncs = static_cast<word>(NextWord(Image, Pos) + 1);
+    for (unsigned f = 0; f < NbFuncs; ++f) {
+      const word FuncNum = NextWord(Image, Pos);
+      const std::string FuncLabel = LibraryName + "@" + Hex(FuncNum, 4);
+      for (word w : ReadRefs(Image, Pos))
+        Ret.Add(TypeImported, w, FuncLabel.c_str(), FuncNum);
+    }
+  }
+}
+
+// ROM calls (entries into the calculator's operating system) and RAM calls
+// (addresses DoorsOS fills in for the running calculator) share one form: a
+// presence word, the number of calls minus one, then each call's number and
+// its references. In a RAM-call number, bits 0 to 13 are the call, bit 15
+// marks references stored as words instead of longwords.
+void ReadCallTable(const tBuffer *Image, std::size_t &Pos, tItemType Type, List &Ret) {
+  if (NextWord(Image, Pos) == 0)
+    return;
+  const word NbCalls = static_cast<word>(NextWord(Image, Pos) + 1);
+  for (unsigned c = 0; c < NbCalls; ++c) {
+    const word N = NextWord(Image, Pos);
+    const std::string FuncLabel = Type == TypeRAM_CALL ? "_RAM_CALL_" + Hex(N & 0x3FFF, 3)
+                                                       : "_ROM_CALL_" + Hex(N, 3);
+    for (word w : ReadRefs(Image, Pos))
+      Ret.Add(Type, w, FuncLabel.c_str(), N);
+  }
+}
+
+// Relocations: longwords that hold a program offset, which the kernel turns
+// into an address when the program is loaded. Every target gets a label.
+void ReadRelocations(const tBuffer *Image, std::size_t &Pos, List &Ret) {
+  for (word w : ReadRefs(Image, Pos)) {
+    const word Target = PointedOffset(Image, w);
+    Ret.Add(TypeReloc, w, GetLabelName(Target), Target);
+  }
+}
+
+// The BSS area: BssSize bytes that the kernel allocates when the program
+// starts, and the longwords that hold offsets into it. The area is written
+// back at the end of the listing as ds.b lines, one label per offset used.
+void ReadBss(const tBuffer *Image, std::size_t &Pos, List &Ret) {
+  const longword High = NextWord(Image, Pos);
+  const longword BssSize = (High << 16) | NextWord(Image, Pos);
+  for (word w : ReadRefs(Image, Pos)) {
+    const word Bss = PointedOffset(Image, w);
+    Ret.Add(TypeBSS, w, ("BSS" + Hex(Bss, 4)).c_str(), Bss);
+  }
+  ListFirst.Add(TypeTexte, 0xFFFF, "\tBSS", 0);
+
+  List TmpList; // the distinct BSS offsets, sorted
+  for (sListItem *Item = Ret.GetNext(nullptr, TypeBSS); Item; Item = Ret.GetNext(Item, TypeBSS))
+    if (!TmpList.Search(Item->PointTo))
+      TmpList.Add(TypeBSS, Item->PointTo, Item->Label, Item->PointTo);
+  TmpList.SortFollowingToOffset();
+
+  auto Space = [](longword Bytes) {
+    return "\tds.b\t" + std::to_string(Bytes);
+  };
+  for (sListItem *Item = TmpList.First; Item; Item = Item->Next) {
+    const longword o = Item->Offset;
+    if (Item == TmpList.First)
+      ListFirst.Add(TypeTexte, 0xFFFF, Space(o).c_str(), 0);
+    ListFirst.Add(TypeTexte, 0xFFFF, Item->Label, 0);
+    // A BssSize below the last offset used leaves no room after it.
+    const longword Size = Item->Next ? Item->Next->Offset - o : (BssSize > o ? BssSize - o : 0);
+    ListFirst.Add(TypeTexte, 0xFFFF, Space(Size).c_str(), 0);
+  }
+  TmpList.Free();
+}
+
+// Exports of a library: the offsets of its functions, numbered from 0. They
+// are named like the imports of a program that uses the library under its
+// variable name.
+void ReadExports(const tBuffer *Image, std::size_t &Pos) {
+  const word Count = NextWord(Image, Pos);
+  for (unsigned k = 0; k < Count; ++k) {
+    const word o = NextWord(Image, Pos);
+    const std::string Label = std::string(Image->Name) + "@" + Hex(k, 4);
+    ListLabels.Add(TypeLabel, o, Label.c_str(), 0);
+    ListEntryPoints.Add(TypeEntryPoint, o, Label.c_str(), static_cast<word>(k));
+    ListFirst.Add(TypeTexte, 0, ("\txdef\t" + Label).c_str(), 0);
+  }
+}
+
+// The StartBlock, at the target of the leading bra.w, belongs to the format:
+// 16 bytes in a program (and 4 more when a jmp follows them, unless the
+// tables end there), 40 bytes and a word list ended by 0 in a library.
+// Everything before its end is hidden, normally the header and all tables.
+void HideLeadingRegion(tBuffer *Image, std::size_t TablesEnd) {
+  const word BranchDisplacement = WordIn(Image, BranchDisplacementAt, StartBlockPastEnd);
+  const std::size_t P = static_cast<word>(2 + BranchDisplacement);
+  std::size_t HeaderEnd;
+  if (IsLibrary(Image)) {
+    if (!InImage(Image, P, 40))
+      Damaged(StartBlockPastEnd);
+    std::size_t q = P + 40;
+    while (WordIn(Image, q, StartBlockPastEnd) != 0)
+      q += 2;
+    HeaderEnd = q + 2;
+  } else {
+    if (!InImage(Image, P, 16))
+      Damaged(StartBlockPastEnd);
+    std::size_t q = P + 16;
+    if (q != TablesEnd && q < Image->Size && Image->File[q] == 0x4E) {
+      if (!InImage(Image, q, 4))
+        Damaged(StartBlockPastEnd);
+      q += 4;
+    }
+    HeaderEnd = q;
+  }
+  Hide(Image, 0, HeaderEnd);
+}
+
+// The TrailerTable: a word 0, nonzero words, then the tag byte that ends the
+// data. It is found from the tag back, in steps of one word.
+void HideTrailer(tBuffer *Image) {
+  std::size_t i = Image->Size - 1u;
+  Hide(Image, i, i + 1);
+  for (;;) {
+    if (i < 2)
+      Damaged(NoTrailer);
+    i -= 2;
+    const word Value = ToWord(Image->File + i);
+    Hide(Image, i, i + 2);
+    if (Value == 0)
+      return;
+  }
+}
+
+} // namespace
+
+List ReadImported(tBuffer *Image) {
+  List Ret;
+  ReadDb92(Image);
+
+  std::size_t Pos = 0;
+  ReadImports(Image, Pos, Ret);
+  ReadCallTable(Image, Pos, TypeROM_CALL, Ret);
+  ReadCallTable(Image, Pos, TypeRAM_CALL, Ret);
+  ReadRelocations(Image, Pos, Ret);
+  if (WordIn(Image, BssTableFlagAt, TablesPastEnd) != 0)
+    ReadBss(Image, Pos, Ret);
+  if (WordIn(Image, ExportTableFlagAt, TablesPastEnd) != 0)
+    ReadExports(Image, Pos);
+  const std::size_t TablesEnd = Pos;
+
+  HideLeadingRegion(Image, TablesEnd);
+  HideTrailer(Image);
+  return Ret;
+}
