@@ -51,11 +51,6 @@ Blob &Blob::LRef(const Ref &r) {
 
 namespace {
 
-void Put(Bytes &d, std::size_t at, std::uint16_t v) {
-  d.at(at) = static_cast<std::uint8_t>(v >> 8);
-  d.at(at + 1) = static_cast<std::uint8_t>(v & 0xFF);
-}
-
 std::size_t CallTableSize(const std::optional<CallTable> &t) {
   if (!t)
     return 2;
@@ -104,14 +99,13 @@ void Program::Dinf(const std::optional<std::vector<Db92Name>> &Labs,
   auto Table = [&](const std::vector<Db92Name> &Names, bool IsVars, const std::string &Name) {
     body.Label(Name);
     for (const auto &e : Names) {
-      std::size_t Start = body.Here();
       body.WDisp(e.Target);
-      std::size_t n = e.Name.size() + (IsVars ? 3 : 2);
-      body.W(static_cast<std::uint16_t>(n));
+      std::size_t n = e.Name.size() + e.Padding + (IsVars ? 3 : 2);
+      body.W(e.LengthWord ? *e.LengthWord : static_cast<std::uint16_t>(n));
       if (IsVars)
-        body.B(0);
+        body.B(e.VarType);
       body.Str(e.Name, false);
-      (void)Start;
+      body.Fill(e.Padding);
     }
     body.W(0);
   };
@@ -143,7 +137,7 @@ Bytes Program::Data() const {
 
   Blob d;
   d.W(0x6000);      // bra.w to the StartBlock
-  d.W(static_cast<std::uint16_t>(TablesSize() - 2));
+  d.W(BranchDisplacement ? *BranchDisplacement : static_cast<std::uint16_t>(TablesSize() - 2));
   d.Str(IsLibrary ? "68kL" : "68kP", false);
   d.W(0);
   d.W(Comment ? Resolve(*Comment) : 0);
@@ -215,7 +209,7 @@ Bytes Program::Data() const {
     std::uint16_t v = Resolve(f.Target);
     if (f.Relative)
       v = static_cast<std::uint16_t>(v - (Base + f.At));
-    Put(Body, f.At, v);
+    PutWord(Body, f.At, v);
   }
   Out.insert(Out.end(), Body.begin(), Body.end());
   Out.push_back(0);
@@ -226,6 +220,11 @@ Bytes Program::Data() const {
   }
   Out.push_back(0xF3);
   return Out;
+}
+
+void PutWord(Bytes &Data, std::size_t At, std::uint16_t Value) {
+  Data.at(At) = static_cast<std::uint8_t>(Value >> 8);
+  Data.at(At + 1) = static_cast<std::uint8_t>(Value & 0xFF);
 }
 
 Bytes Program::VarFile() const { return fixture::VarFile(VarName, Data()); }

@@ -74,12 +74,12 @@ struct Entry { // a ROM call, RAM call or library function with its references
 struct LibraryImport {
   std::string Name;            // written into the 10-byte slot
   std::vector<Entry> Functions;
-  std::optional<std::uint16_t> CountWord; // stored count word; default size-1
+  std::optional<std::uint16_t> CountWord = std::nullopt; // stored count word; default size-1
 };
 
 struct CallTable { // ROM or RAM calls
   std::vector<Entry> Entries;
-  std::optional<std::uint16_t> CountWord; // default size-1 (0xFFFF when empty)
+  std::optional<std::uint16_t> CountWord = std::nullopt; // default size-1 (0xFFFF when empty)
 };
 
 struct BssTable {
@@ -90,6 +90,12 @@ struct BssTable {
 struct Db92Name {
   std::string Name;
   Ref Target;
+  // Damaged or unusual entries: a stored length word other than the one the
+  // name needs, NUL bytes after the name inside its field, and the type byte
+  // of a variable entry.
+  std::optional<std::uint16_t> LengthWord = std::nullopt;
+  std::size_t Padding = 0;
+  std::uint8_t VarType = 0;
 };
 
 class Program {
@@ -112,6 +118,9 @@ public:
   std::optional<Bytes> StartBlock;
   std::vector<std::uint16_t> StartBlockWords; // library only, before the 0
   std::vector<std::uint16_t> TrailerWords;    // nonzero words after the word 0
+  // The word at offset 2 (the bra.w displacement to the StartBlock); by
+  // default it reaches the StartBlock right after the tables.
+  std::optional<std::uint16_t> BranchDisplacement;
   Blob body;
 
   Program &Main(const Ref &r) { MainRef = r; return *this; }
@@ -133,6 +142,9 @@ public:
   Bytes Data() const;                  // the program data, tag included
   Bytes VarFile() const;               // the variable file around Data()
 };
+
+// Puts a big-endian word into program data, to damage or bend a built file.
+void PutWord(Bytes &Data, std::size_t At, std::uint16_t Value);
 
 // The calculator variable file around program data (used as given).
 Bytes VarFile(std::string_view Name, const Bytes &Data);
