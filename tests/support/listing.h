@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "run.h"
@@ -74,7 +75,7 @@ inline std::string ByteLines(std::uint8_t Value, std::uint16_t Offset, std::size
 }
 
 // Text lines, each followed by its line end.
-inline std::string TextLines(std::initializer_list<std::string> Texts) {
+inline std::string TextLines(const std::vector<std::string> &Texts) {
   std::string Lines;
   for (const auto &t : Texts)
     Lines += t + "\n";
@@ -85,8 +86,8 @@ inline std::string TextLines(std::initializer_list<std::string> Texts) {
 // comment, main or exit, CalcFlags 0): the header's empty lines, the texts
 // the reader puts at offset 0, two more empty lines, the body, the texts at
 // the end and "\tend".
-inline std::string Listing(std::initializer_list<std::string> TextsAt0, const std::string &Body,
-                           std::initializer_list<std::string> TextsAtEnd = {},
+inline std::string Listing(const std::vector<std::string> &TextsAt0, const std::string &Body,
+                           const std::vector<std::string> &TextsAtEnd = {},
                            const std::string &HeaderTexts = "") {
   return HeaderTexts + "\n\n" + TextLines(TextsAt0) + "\n\n" + Body + TextLines(TextsAtEnd) +
          "\tend\n";

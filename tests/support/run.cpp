@@ -65,6 +65,10 @@ Outcome RunDoorstep(const std::vector<std::string> &Args) {
 }
 
 std::string SortLines(std::initializer_list<unsigned> Passes) {
+  return SortLines(std::vector<unsigned>(Passes));
+}
+
+std::string SortLines(const std::vector<unsigned> &Passes) {
   std::string s = "Sorting (number of swaps is displayed for each iteration) :\n";
   for (unsigned p : Passes)
     s += "\r" + std::to_string(p) + "   ";

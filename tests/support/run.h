@@ -24,5 +24,6 @@ std::filesystem::path TempDir();
 
 // The standard error text of one sort whose passes made these exchanges.
 std::string SortLines(std::initializer_list<unsigned> Passes);
+std::string SortLines(const std::vector<unsigned> &Passes);
 
 } // namespace fixture
