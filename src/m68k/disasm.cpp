@@ -1,3 +1,615 @@
+// The 68000 disassembler: effective addresses, operands and one instruction.
+//
+// All reading goes through the image in the global Buffer. A decoding
+// position never leaves the image: a word that would lie past its last byte
+// is not read, the position stops at the image end and Overrun is set, so an
+// instruction cut off by the end of the program is recognised and left alone.
 #include "m68k/disasm.h"
 
-byte *Disasm(byte *) { return nullptr; }
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/doorstep.h"
+#include "driver/io.h"
+
+std::int16_t Size = 0;
+std::int32_t EAType = 0;
+sListItem *ItemToDelete = nullptr;
+word Referenced = 0;
+bool Overrun = false;
+
+namespace {
+
+// Program offset of a position inside the image.
+word OffsetOf(const byte *At) { return static_cast<word>(At - Buffer->File); }
+
+// The position Count bytes after Code, or the image end (with Overrun set)
+// when those bytes are not all inside the image.
+byte *Skip(byte *Code, std::size_t Count) {
+  const std::size_t Offset = static_cast<std::size_t>(Code - Buffer->File);
+  if (InImage(Buffer, Offset, Count))
+    return Code + Count;
+  Overrun = true;
+  return Buffer->File + Buffer->Size;
+}
+
+// Reads the big-endian word at Code and moves Code past it. False (Value 0,
+// Overrun set, Code at the image end) when the word is not inside the image.
+bool TakeWord(byte *&Code, word &Value) {
+  Value = 0;
+  const bool Inside = WordAt(Buffer, static_cast<std::size_t>(Code - Buffer->File), Value);
+  Code = Skip(Code, 2);
+  return Inside;
+}
+
+// Bounded formatted output into an operand buffer.
+[[gnu::format(printf, 2, 3)]] void Put(char *str, const char *Format, ...) {
+  va_list Args;
+  va_start(Args, Format);
+  std::vsnprintf(str, OperandTextMax, Format, Args);
+  va_end(Args);
+}
+
+// A stored reference that an operand holds in one word must be marked as a
+// word reference (bit 15 of PointTo) by the program's tables; a longword
+// reference there means the tables and the code disagree, and nothing sound
+// can be listed.
+void CheckWordReference(const sListItem *Item) {
+  if (!(Item->PointTo & 0x8000)) {
+    std::fputs("Erreur : RAM call should be WORD.\n", stderr);
+    std::exit(1);
+  }
+}
+
+// The stored reference recorded at Offset, if any.
+sListItem *ImportedAt(word Offset) { return ListImported.Search(Offset); }
+
+// The brief extension word of the indexed modes: bit 15 address (1) or data
+// (0) index register, bits 12-14 its number, bit 11 long (1) or word (0)
+// index, bits 0-7 a signed displacement. BaseReg -1 is the program counter.
+void PutIndex(char *str, word Ext, int BaseReg) {
+  const char Kind = (Ext & 0x8000) ? 'a' : 'd';
+  const int Index = (Ext >> 12) & 7;
+  const char Width = (Ext & 0x0800) ? 'l' : 'w';
+  const int Displacement = static_cast<std::int8_t>(Ext & 0xFF);
+  if (BaseReg < 0)
+    Put(str, "%d(pc,%c%d.%c)", Displacement, Kind, Index, Width);
+  else
+    Put(str, "%d(a%d,%c%d.%c)", Displacement, BaseReg, Kind, Index, Width);
+}
+
+// Mode 7 register 4: immediate data whose width is the row's size.
+byte *DecodeImmediate(byte *Code, char *str) {
+  const word Where = OffsetOf(Code);
+  word High = 0;
+  word Low = 0;
+  switch (Size) {
+  case 1: // byte: the low byte of one word
+  case 7: // btst dn,#imm tests a bit of an immediate byte
+    if (!TakeWord(Code, Low)) {
+      str[0] = '\0';
+      return Code;
+    }
+    Put(str, "#$%X", Low & 0xFF);
+    return Code;
+  case 2:
+    if (!TakeWord(Code, Low)) {
+      str[0] = '\0';
+      return Code;
+    }
+    if (sListItem *Item = ImportedAt(Where)) {
+      CheckWordReference(Item);
+      Put(str, "#%s", Item->Label);
+      ItemToDelete = Item;
+    } else {
+      Put(str, "#$%X", Low);
+    }
+    return Code;
+  case 4: {
+    const bool HighInside = TakeWord(Code, High);
+    if (!TakeWord(Code, Low) || !HighInside) {
+      str[0] = '\0';
+      return Code;
+    }
+    if (sListItem *Item = ImportedAt(Where)) {
+      Put(str, "#%s", Item->Label);
+      ItemToDelete = Item;
+    } else {
+      Put(str, "#$%lX", static_cast<unsigned long>((longword(High) << 16) | Low));
+    }
+    return Code;
+  }
+  default: // no width: no text, no word
+    return Code;
+  }
+}
+
+} // namespace
+
+byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
+  EAType = 0;
+  word Ext = 0;
+  switch (Mode) {
+  case 0:
+    EAType = KindDn;
+    Put(str, "d%d", Reg);
+    return Code;
+  case 1:
+    EAType = KindAn;
+    Put(str, "a%d", Reg);
+    return Code;
+  case 2:
+    EAType = KindInd;
+    Put(str, "(a%d)", Reg);
+    return Code;
+  case 3:
+    EAType = KindPostInc;
+    Put(str, "(a%d)+", Reg);
+    return Code;
+  case 4:
+    EAType = KindPreDec;
+    Put(str, "-(a%d)", Reg);
+    return Code;
+  case 5:
+    EAType = KindDisp;
+    if (!TakeWord(Code, Ext))
+      str[0] = '\0';
+    else
+      Put(str, "%d(a%d)", static_cast<std::int16_t>(Ext), Reg);
+    return Code;
+  case 6:
+    EAType = KindIndex;
+    if (!TakeWord(Code, Ext))
+      str[0] = '\0';
+    else
+      PutIndex(str, Ext, Reg);
+    return Code;
+  default:
+    break;
+  }
+
+  // Mode 7: the register field chooses among the modes without a register.
+  const word Where = OffsetOf(Code);
+  switch (Reg) {
+  case 0: // absolute short
+    EAType = KindAbsW;
+    if (!TakeWord(Code, Ext)) {
+      str[0] = '\0';
+    } else if (sListItem *Item = ImportedAt(Where)) {
+      CheckWordReference(Item);
+      Put(str, "%s", Item->Label);
+      ItemToDelete = Item;
+    } else {
+      Put(str, "$%X", Ext);
+    }
+    return Code;
+  case 1: { // absolute long
+    EAType = KindAbsL;
+    word High = 0;
+    const bool HighInside = TakeWord(Code, High);
+    if (!TakeWord(Code, Ext) || !HighInside) {
+      str[0] = '\0';
+    } else if (sListItem *Item = ImportedAt(Where)) {
+      Put(str, "%s", Item->Label);
+      if (Item->Type == TypeReloc)
+        Referenced = Item->PointTo;
+      ItemToDelete = Item;
+    } else {
+      Put(str, "$%lX", static_cast<unsigned long>((longword(High) << 16) | Ext));
+    }
+    return Code;
+  }
+  case 2: // 16-bit displacement from the address of the extension word
+    EAType = KindPCDisp;
+    if (!TakeWord(Code, Ext)) {
+      str[0] = '\0';
+    } else {
+      const word Target = static_cast<word>(Where + static_cast<std::int16_t>(Ext));
+      Put(str, "%s(pc)", GetLabelName(Target));
+      Referenced = Target;
+    }
+    return Code;
+  case 3:
+    EAType = KindPCIndex;
+    if (!TakeWord(Code, Ext))
+      str[0] = '\0';
+    else
+      PutIndex(str, Ext, -1);
+    return Code;
+  case 4:
+    EAType = KindImm;
+    return DecodeImmediate(Code, str);
+  default: // registers 5 to 7 name no mode: no text, refused everywhere
+    return Code;
+  }
+}
+
+byte *ReadEAd(byte *Code, word pOpcode, char *str) {
+  return DecodeEA(Code, EaMode(pOpcode), EaReg(pOpcode), str);
+}
+
+byte *ReadEAg(byte *Code, word pOpcode, char *str) {
+  return DecodeEA(Code, MoveEaMode(pOpcode), MoveEaReg(pOpcode), str);
+}
+
+namespace {
+
+// A movem register list. The mask names d0 in bit 0 and a7 in bit 15,
+// except with a predecrement address, where the 68000 stores it the other
+// way round (d0 in bit 15); it is read into that second order first.
+byte *DecodeRegisterList(char *str, byte *Code, word Opcode) {
+  word Mask = 0;
+  str[0] = '\0';
+  if (!TakeWord(Code, Mask))
+    return Code;
+  if (EaMode(Opcode) != 4) {
+    word Reversed = 0;
+    for (int i = 0; i < 16; ++i)
+      if (Mask & (1u << i))
+        Reversed = static_cast<word>(Reversed | (0x8000u >> i));
+    Mask = Reversed;
+  }
+  char *End = str;
+  for (int i = 0; i < 8; ++i)
+    if (Mask & (0x8000u >> i))
+      End += std::snprintf(End, 4, "d%d/", i);
+  for (int i = 0; i < 8; ++i)
+    if (Mask & (0x80u >> i))
+      End += std::snprintf(End, 4, "a%d/", i);
+  if (End != str)
+    End[-1] = '\0';
+  return Code;
+}
+
+// The value kinds: immediate data, quick value, trap vector, byte in the
+// opcode; with Relative, a branch displacement whose target is printed as
+// its label.
+byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind, bool Relative) {
+  longword Value = 0;
+  std::int32_t SValue = 0;
+  const word PointTo = OffsetOf(Code);
+
+  switch (Kind) {
+  case KindImm: {
+    word First = 0;
+    const bool FirstInside = TakeWord(Code, First);
+    if (Size == 4) {
+      word Second = 0;
+      if (!TakeWord(Code, Second) || !FirstInside) {
+        str[0] = '\0';
+        return Code;
+      }
+      if (sListItem *Item = ImportedAt(PointTo)) {
+        Put(str, "#%s", Item->Label);
+        ItemToDelete = Item;
+        return Code;
+      }
+      Value = (longword(First) << 16) | Second;
+    } else {
+      if (!FirstInside) {
+        str[0] = '\0';
+        return Code;
+      }
+      if (sListItem *Item = ImportedAt(PointTo)) {
+        CheckWordReference(Item);
+        Put(str, "#%s", Item->Label);
+        ItemToDelete = Item;
+        return Code;
+      }
+      if (Size == 1) {
+        Value = First & 0xFF;
+        SValue = static_cast<std::int8_t>(Value);
+      } else {
+        Value = First;
+        SValue = static_cast<std::int16_t>(First);
+      }
+    }
+    break;
+  }
+  case KindQuick:
+    Value = QuickField(Opcode);
+    if (Value == 0)
+      Value = 8;
+    break;
+  case KindVector:
+    Value = VectorField(Opcode);
+    break;
+  default: // KindByte
+    Value = ByteField(Opcode);
+    SValue = static_cast<std::int8_t>(Value);
+    break;
+  }
+
+  if (SValue == 0)
+    SValue = static_cast<std::int32_t>(Value);
+  if (!Relative) {
+    Put(str, "#$%lX", static_cast<unsigned long>(static_cast<longword>(SValue)));
+    return Code;
+  }
+  // Both displacement forms count from the word after the opcode.
+  const word Target = static_cast<word>(PointTo + static_cast<longword>(SValue));
+  Put(str, "%s", GetLabelName(Target));
+  Referenced = Target;
+  return Code;
+}
+
+// sbcd, subx, abcd, addx -(ay),-(ax) and cmpm (ay)+,(ax)+: the memory form
+// of these instructions has 001 in bits 3-5 (the R/M bit set), the source
+// register in bits 0-2 and the destination in bits 9-11. Their source kind
+// set is the field bit with the predecrement or postincrement bit alone.
+bool IsRegisterPairSource(std::int32_t Allowed) {
+  return Allowed == (KindEA | KindPreDec) || Allowed == (KindEA | KindPostInc);
+}
+
+} // namespace
+
+byte *Decode(char *str, byte *Code, word Opcode, std::int32_t Allowed, int *Found) {
+  const bool Relative = (Allowed & KindRelative) != 0;
+  Allowed &= ~KindRelative;
+
+  if (IsRegisterPairSource(Allowed)) {
+    if (EaMode(Opcode) != 1)
+      *Found = 0;
+    else if (Allowed & KindPreDec)
+      Put(str, "-(a%d)", LowReg(Opcode));
+    else
+      Put(str, "(a%d)+", LowReg(Opcode));
+    return Code;
+  }
+  if (Allowed & KindEA) {
+    Code = ReadEAd(Code, Opcode, str);
+    if (!(EAType & Allowed))
+      *Found = 0;
+    return Code;
+  }
+  if (Allowed & KindMoveEA) {
+    Code = ReadEAg(Code, Opcode, str);
+    if (!(EAType & Allowed))
+      *Found = 0;
+    return Code;
+  }
+
+  switch (Allowed) {
+  case KindAn:
+    Put(str, "a%d", HighReg(Opcode));
+    break;
+  case KindDn:
+    Put(str, "d%d", HighReg(Opcode));
+    break;
+  case KindAnLow:
+    Put(str, "a%d", LowReg(Opcode));
+    break;
+  case KindDnLow:
+    Put(str, "d%d", LowReg(Opcode));
+    break;
+  case KindSR: // the byte-sized forms reach only the condition-code byte
+    Put(str, "%s", Size == 1 ? "ccr" : "sr");
+    break;
+  case KindUSP:
+    Put(str, "usp");
+    break;
+  case KindPreDec: // destination of the register-pair forms
+    Put(str, "-(a%d)", HighReg(Opcode));
+    break;
+  case KindPostInc:
+    Put(str, "(a%d)+", HighReg(Opcode));
+    break;
+  case KindRegList:
+    return DecodeRegisterList(str, Code, Opcode);
+  case KindImm:
+  case KindQuick:
+  case KindVector:
+  case KindByte:
+    return DecodeValue(str, Code, Opcode, Allowed, Relative);
+  default: // no operand
+    break;
+  }
+  return Code;
+}
+
+namespace {
+
+// Room for the mnemonic, two operands and the long branch form, which holds
+// the label twice besides the ordinary line.
+constexpr std::size_t LineMax = 4 * OperandTextMax;
+constexpr std::size_t MnemonicMax = 32;
+
+// Copies From[0 .. Count-1] to the end of the text at To (size MnemonicMax).
+void AppendPart(char *To, const char *From, std::size_t Count) {
+  std::size_t Length = std::strlen(To);
+  if (Count > MnemonicMax - 1 - Length)
+    Count = MnemonicMax - 1 - Length;
+  std::memcpy(To + Length, From, Count);
+  To[Length + Count] = '\0';
+}
+
+// The mnemonic of a row for this opcode: the size suffix of a sized row,
+// the condition of a "CC" row and the direction of an "F" row. A sized row
+// whose size field holds 11 does not fit (Found = 0).
+void BuildMnemonic(char *Out, const sInstructionList &Row, word Opcode, int &Found,
+                   int &IsCCBranch) {
+  char Text[MnemonicMax] = "";
+  AppendPart(Text, Row.Mnemonic, std::strlen(Row.Mnemonic));
+  if (Row.SizeOperandes & 8) {
+    static const char *const Suffix[3] = {".b", ".w", ".l"};
+    static const std::int16_t Width[3] = {1, 2, 4};
+    const int Field = SizeField(Opcode);
+    if (Field == 3) {
+      Found = 0;
+    } else {
+      AppendPart(Text, Suffix[Field], 2);
+      Size = Width[Field];
+    }
+  }
+
+  Out[0] = '\0';
+  const char *Dot = std::strchr(Text, '.');
+  const char *Rest = Dot ? Dot : Text + std::strlen(Text);
+  if (Text[0] == 'C') {
+    // "CCb.s", "CCb.w", "CCdb", "CCs": stem, condition, suffix.
+    const int Condition = ConditionField(Opcode);
+    const char *Stem = Text + 2;
+    const std::size_t StemLength = static_cast<std::size_t>(Rest - Stem);
+    // Condition 0 is "true": st and dbt, but bra for the branch.
+    const bool IsSet = StemLength == 1 && Stem[0] == 's';
+    const bool IsDb = StemLength == 2 && std::strncmp(Stem, "db", 2) == 0;
+    const bool AlwaysTrue = Condition == 0 && (IsSet || IsDb);
+    const char *Name = AlwaysTrue ? "t" : CCodes[Condition];
+    AppendPart(Out, Stem, StemLength);
+    AppendPart(Out, Name, std::strlen(Name));
+    AppendPart(Out, Rest, std::strlen(Rest));
+    if (Out[0] != 's')
+      IsCCBranch = 1;
+  } else if (Text[0] == 'F') {
+    // "Fas", "Fls", "Frox", "Fro" with an optional suffix: bit 8 set shifts left.
+    AppendPart(Out, Text + 1, static_cast<std::size_t>(Rest - (Text + 1)));
+    AppendPart(Out, LeftBit(Opcode) ? "l" : "r", 1);
+    AppendPart(Out, Rest, std::strlen(Rest));
+  } else {
+    AppendPart(Out, Text, std::strlen(Text));
+  }
+}
+
+void AddEntryPoint(word Target) {
+  ListEntryPoints.Add(TypeEntryPoint, Target, GetLabelName(Target), 0);
+}
+
+} // namespace
+
+byte *Disasm(byte *pCode) {
+  if (!Buffer || !pCode)
+    return nullptr;
+  const std::ptrdiff_t Start = pCode - Buffer->File;
+  if (Start < 0 || Start >= Buffer->Size)
+    return nullptr;
+  const word OffsetInstruction = static_cast<word>(Start);
+  if ((Buffer->Flags[OffsetInstruction] & FlagCode) || ListStopPoints.Search(OffsetInstruction))
+    return nullptr;
+  word Opcode = 0;
+  if (!WordAt(Buffer, OffsetInstruction, Opcode))
+    return nullptr; // the opcode's second byte lies past the image
+
+  byte *Code = pCode + 2;
+  int IsCCBranch = 0;
+  int IsBra = 0;
+  int IsBsr = 0;
+  Referenced = 0;
+
+  // The table walk: the first row whose pattern matches and whose operands
+  // fit wins. A refused row leaves its labels, Referenced and ItemToDelete
+  // behind; its text is built anew by the next row.
+  char Asm[LineMax];
+  Asm[0] = '\0';
+  int Found = 0;
+  sListItem *SourceItem = nullptr; // the source's item, when the destination has one too
+  for (int r = 0; r < NbInstructions && !Found; ++r) {
+    const sInstructionList &Row = InstructionsTable[r];
+    byte *AncienCode = Code;
+    if ((Opcode & Row.Mask) != Row.CleanOpcode)
+      continue;
+    Found = 1;
+    ItemToDelete = nullptr;
+    SourceItem = nullptr;
+    Overrun = false;
+    Size = static_cast<std::int16_t>(Row.SizeOperandes);
+    BuildMnemonic(Asm, Row, Opcode, Found, IsCCBranch);
+    std::size_t Length = std::strlen(Asm);
+    Asm[Length++] = '\t';
+    Asm[Length] = '\0';
+
+    if (Found && Row.NbOperandes >= 1) {
+      if (Row.NbOperandes == 2 && Row.AllowedForDest == KindRegList) {
+        // movem from memory: the mask word comes first, the source's
+        // extension words after it.
+        byte *End = Decode(Asm + Length, Skip(Code, 2), Opcode, Row.AllowedForSource, &Found);
+        SourceItem = ItemToDelete;
+        if (Found) {
+          Length += std::strlen(Asm + Length);
+          Asm[Length++] = ',';
+          Asm[Length] = '\0';
+          Decode(Asm + Length, Code, Opcode, Row.AllowedForDest, &Found);
+        }
+        Code = End;
+      } else {
+        Code = Decode(Asm + Length, Code, Opcode, Row.AllowedForSource, &Found);
+        SourceItem = ItemToDelete;
+        if (Found && Row.NbOperandes == 2) {
+          Length += std::strlen(Asm + Length);
+          Asm[Length++] = ',';
+          Asm[Length] = '\0';
+          Code = Decode(Asm + Length, Code, Opcode, Row.AllowedForDest, &Found);
+        }
+      }
+    }
+    if (!Found)
+      Code = AncienCode;
+  }
+
+  // An instruction cut off by the end of the image is not listed: the flow
+  // ends and its bytes are left to the data lines, stored references included.
+  if (Found && Overrun)
+    return nullptr;
+
+  // The items whose names the operands printed are shown here, not as data.
+  if (ItemToDelete)
+    ListImported.Rm(ItemToDelete);
+  if (Found && SourceItem && SourceItem != ItemToDelete)
+    ListImported.Rm(SourceItem);
+
+  if (!Found) {
+    std::snprintf(Asm, sizeof Asm, "dc.w\t$%04X\t; Illegal", Opcode);
+    Code = pCode + 2;
+  }
+
+  // bra.w and bsr.w are written as data words, so that an assembler does not
+  // shorten them to the 8-bit form and every offset stays where it is.
+  const char *Line = Asm;
+  char LongForm[2 * LineMax + 32];
+  const bool LongBra = std::strncmp(Asm, "bra.w", 5) == 0;
+  const bool LongBsr = !LongBra && std::strncmp(Asm, "bsr.w", 5) == 0;
+  if (LongBra || LongBsr) {
+    // Asm + 6 is the operand after "bra.w" and the tab: the target's label.
+    std::snprintf(LongForm, sizeof LongForm, "dc.w\t$%s\n\tdc.w\t%s-*\t; %s",
+                  LongBra ? "6000" : "6100", Asm + 6, Asm);
+    Line = LongForm;
+    IsBra = LongBra;
+    IsBsr = LongBsr;
+  }
+
+  ListDisas.Add(TypeDisas, OffsetInstruction, Line, static_cast<word>(Code - pCode));
+  const std::size_t OffsetNext = static_cast<std::size_t>(Code - Buffer->File);
+  for (std::size_t i = OffsetInstruction; i < OffsetNext; ++i)
+    Buffer->Flags[i] |= FlagCode;
+
+  if (std::strncmp(Line, "rts", 3) == 0)
+    return nullptr;
+  if (IsBra) {
+    AddEntryPoint(Referenced);
+    return nullptr;
+  }
+  if (IsBsr) {
+    AddEntryPoint(Referenced);
+    return Code;
+  }
+  if (std::strncmp(Line, "jmp", 3) == 0) {
+    if (Referenced)
+      AddEntryPoint(Referenced);
+    return nullptr;
+  }
+  if (std::strncmp(Line, "jsr", 3) == 0) {
+    if (Referenced)
+      AddEntryPoint(Referenced);
+    return Code;
+  }
+  if (std::strncmp(Line, "bra", 3) == 0) {
+    AddEntryPoint(Referenced);
+    return nullptr;
+  }
+  if (std::strncmp(Line, "bsr", 3) == 0 || IsCCBranch) {
+    AddEntryPoint(Referenced);
+    return Code;
+  }
+  return Code;
+}

@@ -2,6 +2,7 @@
 // disassembly of one instruction.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "lists/liste.h"
@@ -46,11 +47,35 @@ constexpr int NbInstructions = 118;
 extern const sInstructionList InstructionsTable[NbInstructions];
 extern const char *const CCodes[16];
 
+// Opcode bit fields.
+constexpr int ConditionField(word Op) { return (Op >> 8) & 0xF; } // Bcc, DBcc, Scc
+constexpr int SizeField(word Op) { return (Op >> 6) & 3; }       // 00 byte, 01 word, 10 long
+constexpr int EaMode(word Op) { return (Op >> 3) & 7; }          // general layout
+constexpr int EaReg(word Op) { return Op & 7; }
+constexpr int MoveEaMode(word Op) { return (Op >> 6) & 7; }      // move destination layout
+constexpr int MoveEaReg(word Op) { return (Op >> 9) & 7; }
+constexpr int HighReg(word Op) { return (Op >> 9) & 7; }         // register in bits 9-11
+constexpr int LowReg(word Op) { return Op & 7; }                 // register in bits 0-2
+constexpr int QuickField(word Op) { return (Op >> 9) & 7; }      // addq/subq/shift count, 0 for 8
+constexpr int VectorField(word Op) { return Op & 0xF; }          // trap vector
+constexpr int ByteField(word Op) { return Op & 0xFF; }           // moveq data, short branch
+constexpr bool LeftBit(word Op) { return (Op & 0x100) != 0; }    // shift and rotate direction
+
 // Decoder globals.
 extern std::int16_t Size;
 extern std::int32_t EAType;
 extern sListItem *ItemToDelete;
 extern word Referenced;
+
+// Set by the decoders when an operand needed a word that does not lie inside
+// the image; such a word reads as nothing and causes no look-up or label.
+// Disasm clears it before each row that matches.
+extern bool Overrun;
+
+// Room that the operand decoders may use from the str they are given, the
+// terminating NUL included. A longer text (only an overlong symbol name could
+// make one) is cut there.
+constexpr std::size_t OperandTextMax = 256;
 
 byte *DecodeEA(byte *Code, int Mode, int Reg, char *str);
 byte *ReadEAd(byte *Code, word pOpcode, char *str);
