@@ -1,0 +1,184 @@
+// Damaged DoorsOS files: a header, table, block or trailer that would reach
+// outside the data stops the run with one message and status 1, at once,
+// without reading outside the data (the sanitizer build checks the latter).
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "fixture.h"
+#include "listing.h"
+#include "run.h"
+
+using namespace fixture;
+
+namespace {
+
+const std::string TablesPastEnd = "Error : DoorsOS tables run past the end of the file.\n";
+const std::string ReferenceOutside = "Error : DoorsOS tables name a reference outside the file.\n";
+const std::string StartBlockPastEnd = "Error : DoorsOS start block runs past the end of the file.\n";
+const std::string Db92PastEnd = "Error : DB92 symbolic information runs past the end of the file.\n";
+const std::string Db92BadEntry =
+    "Error : DB92 symbolic information holds an entry too short for its header.\n";
+const std::string NoTrailer = "Error : DoorsOS trailer table has no start word.\n";
+const std::string Db92Notice = "Reading DB92 symbolic information.\n";
+
+// A program with every table, one entry each:
+//   28 mylib's slot, 38 imports (count 0, function 1, a, 0),
+//   46 ROM calls (presence, count 0, 0x10, b, 0), 56 RAM calls (the same
+//   with 0x20, c), 66 relocations (8, 0), 70 BSS (size 0x10, 8, 0),
+//   78 exports (count 1, f); then the StartBlock and the body from 98 to 111,
+//   the trailer 111 to 113. The relocation and the BSS reference are the
+//   header longword at 8, so that data cut short after them still holds
+//   their low words.
+Program Full() {
+  Program p;
+  p.Libraries = {{"mylib", {{1, {"a"}}}}};
+  p.RomCalls = CallTable{{{0x10, {"b"}}}};
+  p.RamCalls = CallTable{{{0x20, {"c"}}}};
+  p.Relocs = {8};
+  p.Bss = BssTable{0x10, {8}};
+  p.Exports = std::vector<Ref>{"f"};
+  p.body.Label("a").L(0).Label("b").L(0).Label("c").L(0).Label("f").B(0x11);
+  return p;
+}
+
+Bytes FullWith(std::size_t At, std::uint16_t Value) {
+  Bytes d = Full().Data();
+  PutWord(d, At, Value);
+  return d;
+}
+
+// The first Count bytes of the data, then the tag.
+Bytes Cut(Bytes d, std::size_t Count) {
+  d.resize(Count);
+  d.push_back(0xF3);
+  return d;
+}
+
+// A program with a DB92 block; Patch may change its data, given main's offset.
+Bytes WithDb92(const std::optional<std::vector<Db92Name>> &Labs,
+               const std::optional<std::vector<Db92Name>> &Vars,
+               void (*Patch)(Bytes &, std::size_t Main) = nullptr) {
+  Program p;
+  p.Main("main");
+  p.body.Label("x").B(0x11);
+  p.Dinf(Labs, Vars);
+  p.body.Label("main").W(0x4E75);
+  Bytes d = p.Data();
+  if (Patch)
+    Patch(d, p.Offset("main"));
+  return d;
+}
+
+Bytes WithBranchDisplacement(Program p, std::uint16_t Displacement) {
+  p.BranchDisplacement = Displacement;
+  return p.Data();
+}
+
+// Data whose word grid, from the tag back, holds no 0 down to offset 1: the
+// tables are all there, but no word 0 opens a TrailerTable. Every word at an
+// even offset that must be 0 has nonzero bytes on both sides.
+Bytes NoTrailerWord() {
+  Blob d;
+  d.Words({0x60FF, 0x002A}).Str("68kP", false); // bra.w to the StartBlock at 0x2C
+  d.Words({0xFFFF, 0x0011, 0x0011, 0x0011, 0x0003, 0xFFFF}); // comment, main, exit, flags
+  d.Words({0x0001, 0x0000, 0xFFFF, 0x0000});                   // BSS table, no exports, no library
+  d.Words({0x0100, 0xFFFF, 0x0100, 0xFFFF});                   // ROM and RAM calls: none
+  d.W(0);                                                      // relocations: none
+  d.L(0x01010101).W(0);                                        // BSS: size, no reference
+  d.Fill(16, 0xFF).B(0xFF).B(0xF3);                            // StartBlock, body, tag
+  return d.Data;
+}
+
+} // namespace
+
+TEST(DoorsosDamaged, StopsWithOneMessage) {
+  struct Case {
+    const char *What;
+    Bytes Data;
+    std::string Out, Err;
+  };
+  const std::size_t FullSize = Full().Data().size();
+  ASSERT_EQ(FullSize, 114u);
+  Program Library;
+  Library.Library();
+  Library.body.W(0x4E75);
+  Program JmpAtEnd;
+  JmpAtEnd.TrailerWords = {0x4E4E}; // the data ends 00 00 4E 4E F3
+  const std::size_t JmpAtEndSize = JmpAtEnd.Data().size();
+  Blob ShortHeader; // 20 bytes: the header ends before the library count
+  ShortHeader.Words({0x6000, 0x0010}).Str("68kP", false).Fill(11).B(0xF3);
+
+  const Case Cases[] = {
+      {"data ends inside the header", ShortHeader.Data, TablesPastEnd, ""},
+      {"library names", Cut(Full().Data(), 30), TablesPastEnd, ""},
+      {"library count 0xFFFF", FullWith(26, 0xFFFF), TablesPastEnd, ""},
+      {"import references", Cut(Full().Data(), 44), TablesPastEnd, ""},
+      {"function count 0xFFFE", FullWith(38, 0xFFFE), TablesPastEnd, ""},
+      {"ROM calls", Cut(Full().Data(), 52), TablesPastEnd, ""},
+      {"ROM-call count 0xFFFE", FullWith(48, 0xFFFE), TablesPastEnd, ""},
+      {"RAM calls", Cut(Full().Data(), 62), TablesPastEnd, ""},
+      {"RAM-call count 0xFFFE", FullWith(58, 0xFFFE), TablesPastEnd, ""},
+      {"relocations", Cut(Full().Data(), 68), TablesPastEnd, ""},
+      {"BssSize", Cut(Full().Data(), 72), TablesPastEnd, ""},
+      {"BSS references", Cut(Full().Data(), 76), TablesPastEnd, ""},
+      {"exports", Cut(Full().Data(), 80), TablesPastEnd, SortLines({0})},
+      {"export count 0xFFFF", FullWith(78, 0xFFFF), TablesPastEnd, SortLines({0})},
+      {"relocation at 0xFFFE", FullWith(66, 0xFFFE), ReferenceOutside, ""},
+      {"relocation whose low word ends past the data", FullWith(66, FullSize - 3),
+       ReferenceOutside, ""},
+      {"BSS reference at 0xFFFF", FullWith(74, 0xFFFF), ReferenceOutside, ""},
+      {"program StartBlock outside", WithBranchDisplacement(Program(), 0x7FFE), StartBlockPastEnd,
+       ""},
+      {"program StartBlock whose jmp runs past the data",
+       WithBranchDisplacement(JmpAtEnd, static_cast<std::uint16_t>(JmpAtEndSize - 20)),
+       StartBlockPastEnd, ""},
+      {"library StartBlock outside", WithBranchDisplacement(Library, 0x7FFE), StartBlockPastEnd,
+       ""},
+      {"library StartBlock word list without its 0",
+       WithBranchDisplacement(Library, static_cast<std::uint16_t>(Library.Data().size() - 43)),
+       StartBlockPastEnd, ""},
+      {"DB92 label table outside",
+       WithDb92(std::vector<Db92Name>{{"x", "x"}}, std::nullopt,
+                [](Bytes &d, std::size_t Main) {
+                  PutWord(d, Main - 6, static_cast<std::uint16_t>(0x7000 - (Main - 6)));
+                }),
+       Db92PastEnd, Db92Notice},
+      {"DB92 variable table at the tag",
+       WithDb92(std::nullopt, std::vector<Db92Name>{{"x", "x"}},
+                [](Bytes &d, std::size_t Main) {
+                  PutWord(d, Main - 8, static_cast<std::uint16_t>(d.size() - 1 - (Main - 8)));
+                }),
+       Db92PastEnd, Db92Notice},
+      {"DB92 label entry running past the data",
+       WithDb92(std::vector<Db92Name>{{"x", "x", 0x7000}}, std::nullopt), Db92PastEnd, Db92Notice},
+      {"DB92 label entry with n 1",
+       WithDb92(std::vector<Db92Name>{{"x", "x", 1}}, std::nullopt), Db92BadEntry, Db92Notice},
+      {"DB92 label entry with n 0",
+       WithDb92(std::vector<Db92Name>{{"x", "x", 0}}, std::nullopt), Db92BadEntry, Db92Notice},
+      {"DB92 variable entry with n 2",
+       WithDb92(std::nullopt, std::vector<Db92Name>{{"x", "x", 2}}), Db92BadEntry, Db92Notice},
+      {"trailer without word 0", NoTrailerWord(), NoTrailer, SortLines({0})},
+  };
+  for (const auto &c : Cases) {
+    SCOPED_TRACE(c.What);
+    const auto Start = std::chrono::steady_clock::now();
+    auto o = RunOn(VarFile("test", c.Data));
+    const auto Took = std::chrono::steady_clock::now() - Start;
+    EXPECT_EQ(o.Out, c.Out);
+    EXPECT_EQ(o.Err, c.Err);
+    EXPECT_EQ(o.Status, 1);
+    EXPECT_LT(Took, std::chrono::seconds(1));
+  }
+}
+
+// A variable entry with n 3 has an empty name: a short entry, not a damaged one.
+TEST(DoorsosDamaged, SmallestEntriesAreNotDamaged) {
+  for (const auto &Data :
+       {WithDb92(std::vector<Db92Name>{{"", "x"}}, std::nullopt),
+        WithDb92(std::nullopt, std::vector<Db92Name>{{"", "x"}})}) {
+    auto o = RunOn(VarFile("test", Data));
+    EXPECT_EQ(o.Status, 0);
+    EXPECT_EQ(o.Err.rfind(Db92Notice, 0), 0u);
+  }
+}
