@@ -13,12 +13,12 @@ namespace {
 constexpr long Ends = -1;
 
 struct LineCase {
-  std::vector<word> Words;     // at Origin
-  std::string Text;            // "tgt" is the label put at Target beforehand
-  word Length;                 // bytes
-  long Next;                   // offset of the result, or Ends
+  std::vector<word> Words;                   // at Origin
+  std::string Text;                          // "tgt" is the label put at Target beforehand
+  word Length;                               // bytes
+  long Next;                                 // offset of the result, or Ends
   std::optional<word> Target = std::nullopt; // labelled "tgt" before the call
-  bool Entry = false;          // an entry point is added at Target
+  bool Entry = false;                        // an entry point is added at Target
 };
 
 constexpr word Origin = 0x100;

@@ -249,7 +249,7 @@ protected:
   }
 };
 
-TEST_F(Operand, ValuesRegistersAndSpecialRegisters) {
+TEST_F(Operand, ValuesRegistersAndControlRegisters) {
   const OperandCase Cases[] = {
       // Immediates: bytes and words are sign-extended to 32 bits.
       {0x0000, {0x0080}, KindImm, 1, "#$FFFFFF80", 2},

@@ -411,8 +411,8 @@ byte *Decode(char *str, byte *Code, word Opcode, std::int32_t Allowed, int *Foun
 
 namespace {
 
-// Room for the mnemonic, two operands and the long branch form, which holds
-// the label twice besides the ordinary line.
+// Room for the mnemonic, a tab, two operands and their comma; the long
+// branch form, which holds the label twice besides this line, gets twice it.
 constexpr std::size_t LineMax = 4 * OperandTextMax;
 constexpr std::size_t MnemonicMax = 32;
 
