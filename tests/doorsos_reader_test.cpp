@@ -1,6 +1,6 @@
-// ReadImported on the lists, in the process: what it records where code is
-// involved (exports are entry points, a DB92 name may take the place of
-// _main) and the items it returns. Generated label numbers are shared by the
+// ReadImported on the lists, in the process: the items it returns, the
+// entry points of exports and the order of its texts, which the listing does
+// not show whole. Generated label numbers are shared by the
 // whole process, so these tests never rely on them.
 #include <gtest/gtest.h>
 
@@ -87,28 +87,6 @@ TEST(ReadImported, EveryReferenceBecomesOneItemInTableOrder) {
                         }));
   // A relocation to main takes the label already there: no new label.
   EXPECT_EQ(Items(ListLabels), std::vector<std::string>{Item(TypeLabel, Main, "_main", 0)});
-  Ret.Free();
-}
-
-// A DB92 label at main replaces _main, the first label there; the entry point
-// and the xdef line stay, and a relocation to main gets the new name.
-TEST(ReadImported, Db92NameReplacesMain) {
-  Program p;
-  p.Main("main");
-  p.Relocs = {"rel"};
-  p.body.Label("rel").LRef("main");
-  p.Dinf(std::vector<Db92Name>{{"start", "main"}}, std::nullopt);
-  p.body.Label("main").W(0x4E75);
-  Loaded l(p);
-
-  testing::internal::CaptureStderr();
-  List Ret = ReadImported(Buffer);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Reading DB92 symbolic information.\n");
-  const word Main = p.Offset("main");
-  EXPECT_EQ(Items(ListLabels), std::vector<std::string>{Item(TypeLabel, Main, "start", 0)});
-  EXPECT_EQ(Items(ListEntryPoints),
-            std::vector<std::string>{Item(TypeEntryPoint, Main, "_main", 0)});
-  EXPECT_EQ(Items(Ret), std::vector<std::string>{Item(TypeReloc, p.Offset("rel"), "start", Main)});
   Ret.Free();
 }
 

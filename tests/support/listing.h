@@ -59,6 +59,21 @@ inline std::string DataLine(const std::string &Directive, const std::string &Ope
   return Line + OffsetComment(Offset);
 }
 
+// An instruction line: like a data line, then the instruction's words, each
+// followed by a blank.
+inline std::string CodeLine(const std::string &Mnemonic, const std::string &Operands,
+                            std::uint16_t Offset, std::initializer_list<std::uint16_t> Words) {
+  std::string Line = DataLine(Mnemonic, Operands, Offset);
+  Line.insert(Line.size() - 1, " :");
+  for (std::uint16_t w : Words) {
+    char Text[8];
+    std::snprintf(Text, sizeof Text, " %04X", w);
+    Line.insert(Line.size() - 1, Text);
+  }
+  Line.insert(Line.size() - 1, " ");
+  return Line;
+}
+
 // "dc.b" of one byte.
 inline std::string ByteLine(std::uint8_t Value, std::uint16_t Offset) {
   char Operand[8];
