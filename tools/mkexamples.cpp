@@ -100,7 +100,7 @@ void MathLib(const std::filesystem::path &Dir) {
   p.Bss = BssTable{8, {Ref("bssref")}};
   p.Exports = std::vector<Ref>{Ref("add"), Ref("mul")};
   Blob &b = p.body;
-  p.Dinf(std::vector<Db92Name>{{"mainloop", Ref("main")}, {"adder", Ref("add")}},
+  p.Dinf(std::vector<Db92Name>{{"mainloop", Ref("main")}, {"addition", Ref("add")}},
          std::vector<Db92Name>{{"lastsum", Ref("ptr")}});
   b.Label("main").W(0x4E75);                           // rts
   b.Label("add").W(0xD081);                            // add.l d1,d0
