@@ -47,8 +47,7 @@ constexpr std::size_t LibrarySlotSize = 10;
 
 [[noreturn]] void Damaged(const char *Message) {
   std::fputs(Message, stdout);
-  std::fflush(stdout);
-  std::exit(1);
+  ExitRun(1);
 }
 
 // The word at Offset; a damaged file when it is not inside the data.

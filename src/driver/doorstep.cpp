@@ -20,10 +20,29 @@ tBuffer *Buffer = nullptr;
 int FindStrings = 0;
 int DumpSymbols = 0;
 
-void *Errmalloc(std::size_t size) {
-  static longword TotalAllocated = 0;
-  static int AlreadyDumped = 0;
+void (*ExitHook)(int Status) = nullptr;
 
+void ExitRun(int Status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (ExitHook)
+    ExitHook(Status);
+  std::exit(Status);
+}
+
+namespace {
+
+// Allocation counters of Errmalloc.
+longword TotalAllocated = 0;
+int AlreadyDumped = 0;
+
+// The number of the next generated label name, and the last name made.
+int Num = 0;
+char Tmp[16]; // names past LFFF take five characters or more
+
+} // namespace
+
+void *Errmalloc(std::size_t size) {
   void *Block = size ? std::malloc(size) : nullptr;
   if (Block) {
     TotalAllocated += static_cast<longword>(size);
@@ -37,14 +56,10 @@ void *Errmalloc(std::size_t size) {
     std::printf("Erreur !!!!\n");
     DumpSymboles();
   }
-  std::exit(1);
+  ExitRun(1);
 }
 
 const char *GetLabelName(word pOffset) {
-  static int Num = 0;
-  // Names past LFFF take five characters or more; the buffer holds any int.
-  static char Tmp[16];
-
   if (sListItem *Label = ListLabels.Search(pOffset))
     return Label->Label;
   std::snprintf(Tmp, sizeof Tmp, "L%03X", static_cast<unsigned>(Num));
@@ -82,6 +97,7 @@ void DumpSymboles() {
   Output.Merge(ListDisas);
   Output.SortFollowingToOffset();
   Output.Print("");
+  Output.Free();
 }
 
 namespace {
@@ -220,6 +236,27 @@ void ReadInfoFile(const char *Path) {
 }
 
 } // namespace
+
+void ResetRun() {
+  for (List *l : {&ListLabels, &ListImported, &ListEntryPoints, &ListStopPoints, &ListDisas,
+                  &ListFirst})
+    l->Free();
+  if (Buffer) {
+    std::free(Buffer->File);
+    std::free(Buffer->Flags);
+    std::free(Buffer);
+    Buffer = nullptr;
+  }
+  FindStrings = DumpSymbols = 0;
+  TotalAllocated = 0;
+  AlreadyDumped = 0;
+  Num = 0;
+  Size = 0;
+  EAType = 0;
+  ItemToDelete = nullptr;
+  Referenced = 0;
+  Overrun = false;
+}
 
 int RunDoorstep(int argc, char **argv) {
   ClearConsole();

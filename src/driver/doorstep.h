@@ -32,5 +32,15 @@ void DumpSymboles();
 // body into data lines.
 void ComputeFlags();
 
+// Ends the run with Status after writing out what is buffered. A harness
+// that runs doorstep in-process may install ExitHook, which must not return
+// (it may throw), to take the exit instead.
+[[noreturn]] void ExitRun(int Status);
+extern void (*ExitHook)(int Status);
+
+// Releases everything a run gathered and puts every global back as it is at
+// start-up, so that another run can follow in the same process.
+void ResetRun();
+
 // The whole run of "doorstep VARFILE INFOFILE"; returns the exit status.
 int RunDoorstep(int argc, char **argv);

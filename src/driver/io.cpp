@@ -1,6 +1,7 @@
 #include "driver/io.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/doorstep.h"
@@ -10,26 +11,28 @@
 // data at 86, then the data itself from 88 on, ending with the tag 0xF3.
 tBuffer *GetFile(const char *Path) {
   auto *Image = static_cast<tBuffer *>(Errmalloc(sizeof(tBuffer)));
-  if (!Path)
+  Image->File = Image->Flags = nullptr;
+  auto Fail = [&](std::FILE *f) -> tBuffer * {
+    if (f)
+      std::fclose(f);
+    std::free(Image->File);
+    std::free(Image);
     return nullptr;
-  std::FILE *f = std::fopen(Path, "rb");
+  };
+  std::FILE *f = Path ? std::fopen(Path, "rb") : nullptr;
   if (!f)
-    return nullptr;
+    return Fail(f);
 
   byte Length[2];
   if (std::fseek(f, 64, SEEK_SET) != 0 || std::fread(Image->Name, 1, 8, f) != 8 ||
-      std::fseek(f, 86, SEEK_SET) != 0 || std::fread(Length, 1, 2, f) != 2) {
-    std::fclose(f);
-    return nullptr;
-  }
+      std::fseek(f, 86, SEEK_SET) != 0 || std::fread(Length, 1, 2, f) != 2)
+    return Fail(f);
   Image->Name[8] = '\0';
   word L = ToWord(Length);
 
   Image->File = static_cast<byte *>(Errmalloc(L));
-  if (std::fread(Image->File, 1, L, f) != L || Image->File[L - 1] != 0xF3) {
-    std::fclose(f);
-    return nullptr;
-  }
+  if (std::fread(Image->File, 1, L, f) != L || Image->File[L - 1] != 0xF3)
+    return Fail(f);
   Image->Flags = static_cast<byte *>(Errmalloc(L));
   std::memset(Image->Flags, FlagProgram, L);
   Image->Size = L;

@@ -59,7 +59,7 @@ bool TakeWord(byte *&Code, word &Value) {
 void CheckWordReference(const sListItem *Item) {
   if (!(Item->PointTo & 0x8000)) {
     std::fputs("Erreur : RAM call should be WORD.\n", stderr);
-    std::exit(1);
+    ExitRun(1);
   }
 }
 
