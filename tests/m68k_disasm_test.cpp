@@ -441,6 +441,20 @@ TEST_F(DisasmEffects, EntryPointsGetGeneratedLabels) {
   EXPECT_EQ(ListLabels.card(), 1);
 }
 
+TEST_F(DisasmEffects, LongLabelNamesStandWholeInTheLine) {
+  // A long DB92 name as a long branch target (held twice in the line) and as
+  // both operands of one move.
+  const std::string Long(30000, 'n');
+  Install(WordsAt(Origin, {0x6000, 0x0010}));
+  ListLabels.Add(TypeLabel, 0x112, Long.c_str(), 0);
+  EXPECT_EQ(DisasmAt(Origin).Text,
+            "dc.w\t$6000\n\tdc.w\t" + Long + "-*\t; bra.w\t" + Long);
+  Install(WordsAt(Origin, {0x23F9, 0, 0, 0, 0}));
+  Import(TypeReloc, Origin + 2, Long.c_str(), 0x40);
+  Import(TypeBSS, Origin + 6, Long.c_str(), 0x10);
+  EXPECT_EQ(DisasmAt(Origin).Text, "move.l\t" + Long + "," + Long);
+}
+
 TEST_F(DisasmEffects, InstructionCutOffByTheImageEnd) {
   // The words would run past the last byte: nothing recorded or marked, no
   // label, no entry point, and the flow ends.

@@ -413,8 +413,12 @@ namespace {
 
 // Room for the mnemonic, a tab, two operands and their comma; the long
 // branch form, which holds the label twice besides this line, gets twice it.
-constexpr std::size_t LineMax = 4 * OperandTextMax;
 constexpr std::size_t MnemonicMax = 32;
+constexpr std::size_t LineMax = 2 * OperandTextMax + MnemonicMax + 2;
+
+// The line being built, and its long branch form; too large for the stack.
+char Asm[LineMax];
+char LongForm[2 * LineMax + 32];
 
 // Copies From[0 .. Count-1] to the end of the text at To (size MnemonicMax).
 void AppendPart(char *To, const char *From, std::size_t Count) {
@@ -500,7 +504,6 @@ byte *Disasm(byte *pCode) {
   // The table walk: the first row whose pattern matches and whose operands
   // fit wins. A refused row leaves its labels, Referenced and ItemToDelete
   // behind; its text is built anew by the next row.
-  char Asm[LineMax];
   Asm[0] = '\0';
   int Found = 0;
   sListItem *SourceItem = nullptr; // the source's item, when the destination has one too
@@ -566,7 +569,6 @@ byte *Disasm(byte *pCode) {
   // bra.w and bsr.w are written as data words, so that an assembler does not
   // shorten them to the 8-bit form and every offset stays where it is.
   const char *Line = Asm;
-  char LongForm[2 * LineMax + 32];
   const bool LongBra = std::strncmp(Asm, "bra.w", 5) == 0;
   const bool LongBsr = !LongBra && std::strncmp(Asm, "bsr.w", 5) == 0;
   if (LongBra || LongBsr) {

@@ -73,9 +73,9 @@ extern word Referenced;
 extern bool Overrun;
 
 // Room that the operand decoders may use from the str they are given, the
-// terminating NUL included. A longer text (only an overlong symbol name could
-// make one) is cut there.
-constexpr std::size_t OperandTextMax = 256;
+// terminating NUL included: any symbol name (a DB92 name can be as long as a
+// 16-bit length word allows) with the characters around it.
+constexpr std::size_t OperandTextMax = 0x10000 + 16;
 
 byte *DecodeEA(byte *Code, int Mode, int Reg, char *str);
 byte *ReadEAd(byte *Code, word pOpcode, char *str);
