@@ -157,3 +157,35 @@ TEST(Data, ReferencesStringsAndBytes) {
             std::string::npos);
   EXPECT_EQ(o.Err.find("There might"), std::string::npos);
 }
+
+TEST(Trace, StoredReferencesInBothOperandsAreBothShown) {
+  // move.l from a ROM call's address to a BSS longword: each operand is
+  // printed by name, so neither reference is left over.
+  Program p;
+  p.CalcFlags = 0;
+  p.Main("main");
+  p.RomCalls = CallTable{{{0x2A, {Ref("main", 2)}}}, {}};
+  p.Bss = BssTable{8, {Ref("main", 6)}};
+  p.body.Label("main").Words({0x23F9, 0, 0, 0, 4, 0x4E75});
+  ASSERT_EQ(p.Offset("main"), 0x42);
+  auto o = RunWith(p, "");
+  EXPECT_EQ(o.Out, "\txdef _main\n\n\n\n\n" + Label("_main", "0042") +
+                       "\tmove.l\t_ROM_CALL_02A,BSS0004\t; Offset : $0042 : 23F9 0000 0000 0000 0004 \n"
+                       "\trts\t\t\t\t; Offset : $004C : 4E75 \n"
+                       "\tBSS\n\tds.b\t4\nBSS0004\n\tds.b\t4\n\tend\n");
+  EXPECT_EQ(o.Err, SortLines({0}) + SortLines({4, 4, 4, 4, 3, 0}));
+  EXPECT_EQ(o.Status, 0);
+}
+
+TEST(Trace, LongwordReferenceInAWordOperandStopsTheRun) {
+  // A RAM call whose number word lacks bit 15 is a longword reference; code
+  // that reads it as an absolute short address contradicts the tables.
+  Program p;
+  p.Main("main");
+  p.RamCalls = CallTable{{{0x0005, {Ref("main", 2)}}}, {}};
+  p.body.Label("main").Words({0x3038, 0, 0x4E75}); // move.w addr.w,d0 ; rts
+  auto o = RunWith(p, "FindStrings =1\n");
+  EXPECT_EQ(o.Out, "");
+  EXPECT_EQ(o.Err, "Got from .nfo : FindStrings at $0001\nErreur : RAM call should be WORD.\n");
+  EXPECT_EQ(o.Status, 1);
+}
