@@ -500,6 +500,9 @@ byte *Disasm(byte *pCode) {
   int IsBra = 0;
   int IsBsr = 0;
   Referenced = 0;
+  // The item of an earlier instruction was removed with it (or left alone
+  // when that one was cut off); an opcode that no row matches takes none.
+  ItemToDelete = nullptr;
 
   // The table walk: the first row whose pattern matches and whose operands
   // fit wins. A refused row leaves its labels, Referenced and ItemToDelete
