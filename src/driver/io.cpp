@@ -29,6 +29,14 @@ tBuffer *GetFile(const char *Path) {
     return Fail(f);
   Image->Name[8] = '\0';
   word L = ToWord(Length);
+  if (L == 0) {
+    // No data at all: the allocator refuses the empty block and ends the run
+    // through its failure path. The file and the record go first, so that a
+    // harness that takes the exit and runs again holds nothing of this load.
+    std::fclose(f);
+    std::free(Image);
+    Errmalloc(0);
+  }
 
   Image->File = static_cast<byte *>(Errmalloc(L));
   if (std::fread(Image->File, 1, L, f) != L || Image->File[L - 1] != 0xF3)

@@ -19,6 +19,10 @@ constexpr std::size_t NbOffsets = 0x10000;
 
 List::List() : First(nullptr), Last(nullptr), NbItems(0), Id(NextListId++) {}
 
+// A list that goes out of scope while the run is cut short (a harness that
+// takes the exit by unwinding) leaves nothing behind.
+List::~List() { Free(); }
+
 List::List(List &&Other) noexcept
     : First(Other.First), Last(Other.Last), NbItems(Other.NbItems),
       Index(std::move(Other.Index)), Indexed(Other.Indexed), Id(Other.Id) {

@@ -47,6 +47,7 @@ public:
   word NbItems;
 
   List();
+  ~List(); // releases the items still held, as Free does
   List(List &&Other) noexcept;
   List &operator=(List &&Other) noexcept;
   List(const List &) = delete;
