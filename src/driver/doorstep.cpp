@@ -205,8 +205,13 @@ void ReadInfoFile(const char *Path) {
     // One record is "%s =%X\n". The key is read on its own first so that a
     // key word longer than the buffer can be skipped whole instead of being
     // cut into several words.
-    if (std::fscanf(Info, "%99s", Key) != 1)
+    int KeyStart = 0;
+    int KeyEnd = 0;
+    if (std::fscanf(Info, " %n%99s%n", &KeyStart, Key, &KeyEnd) != 1)
       break;
+    // A NUL byte inside the word (a binary file) makes it no key at all,
+    // not the key that the characters before the NUL spell.
+    const bool HasNul = std::strlen(Key) != static_cast<std::size_t>(KeyEnd - KeyStart);
     int Next = std::getc(Info);
     bool TooLong = Next != EOF && !std::isspace(Next);
     if (Next != EOF)
@@ -217,7 +222,7 @@ void ReadInfoFile(const char *Path) {
     }
     unsigned Value = 0;
     int Converted = std::fscanf(Info, " =%X\n", &Value);
-    if (TooLong || Converted != 1)
+    if (TooLong || HasNul || Converted != 1)
       continue; // a record without a readable number is left out
     const word Offset = static_cast<word>(Value);
     if (std::strcmp(Key, "EntryPoint") == 0)
