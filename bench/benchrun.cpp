@@ -1,0 +1,273 @@
+// Runs doorstep on the inputs benchgen wrote.
+//
+//   benchrun check DOORSTEP DIR
+//       lists every input once (outputs kept as NAME.out and NAME.err) and
+//       fails unless each run ends with status 0, the listing ends with its
+//       "end" line and no stored reference was left unnamed
+//   benchrun time [--runs N] [--warmup N] DOORSTEP OBJDUMP DIR
+//       times the whole doorstep process on every input, and the reference
+//       disassembler on the same program data (NAME.bin) in the same loop,
+//       one run of each in turn; prints the median wall time with its
+//       interquartile range, doorstep's peak resident memory, the ratio of
+//       the two times, the growth from 32 KB to 64 KB, and the targets
+//
+// Standard output and standard error of the timed runs go to /dev/null.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int Status = -1;     // exit status, -1 when the process did not exit
+  double Ms = 0;       // wall time
+  long PeakKiB = 0;    // peak resident memory
+};
+
+// Runs Argv with standard input from /dev/null and the two outputs to the
+// files given, and waits for it.
+Result Run(const std::vector<std::string> &Argv, const std::string &Out, const std::string &Err) {
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 1, Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&Actions, 2, Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> Copy = Argv;
+  std::vector<char *> Args;
+  for (auto &a : Copy)
+    Args.push_back(a.data());
+  Args.push_back(nullptr);
+
+  Result r;
+  const auto Start = std::chrono::steady_clock::now();
+  pid_t Pid;
+  if (posix_spawnp(&Pid, Args[0], &Actions, nullptr, Args.data(), environ) != 0) {
+    posix_spawn_file_actions_destroy(&Actions);
+    std::fprintf(stderr, "benchrun: cannot start %s\n", Args[0]);
+    std::exit(1);
+  }
+  int WaitStatus = 0;
+  struct rusage Usage {};
+  wait4(Pid, &WaitStatus, 0, &Usage);
+  const auto End = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&Actions);
+  r.Ms = std::chrono::duration<double, std::milli>(End - Start).count();
+  r.Status = WIFEXITED(WaitStatus) ? WEXITSTATUS(WaitStatus) : -1;
+  r.PeakKiB = Usage.ru_maxrss;
+  return r;
+}
+
+// An input: SHAPE-KBk, with its size in KB.
+struct Case {
+  std::string Name, Shape;
+  unsigned Kb = 0;
+  fs::path Base; // DIR/NAME, without extension
+};
+
+std::vector<Case> Cases(const fs::path &Dir) {
+  static const std::vector<std::string> Order = {"code", "data", "tables", "dump"};
+  std::vector<Case> All;
+  for (const auto &e : fs::directory_iterator(Dir)) {
+    if (e.path().extension() != ".89z")
+      continue;
+    Case c;
+    c.Name = e.path().stem().string();
+    const auto Dash = c.Name.rfind('-');
+    if (Dash == std::string::npos)
+      continue;
+    c.Shape = c.Name.substr(0, Dash);
+    c.Kb = static_cast<unsigned>(std::strtoul(c.Name.c_str() + Dash + 1, nullptr, 10));
+    c.Base = Dir / c.Name;
+    All.push_back(c);
+  }
+  auto Rank = [&](const Case &c) {
+    return std::find(Order.begin(), Order.end(), c.Shape) - Order.begin();
+  };
+  std::sort(All.begin(), All.end(), [&](const Case &a, const Case &b) {
+    return a.Kb != b.Kb ? a.Kb < b.Kb : Rank(a) != Rank(b) ? Rank(a) < Rank(b) : a.Name < b.Name;
+  });
+  return All;
+}
+
+std::string Slurp(const fs::path &p) {
+  std::ifstream i(p, std::ios::binary);
+  std::ostringstream s;
+  s << i.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> DoorstepArgs(const std::string &Doorstep, const Case &c) {
+  return {Doorstep, c.Base.string() + ".89z", c.Base.string() + ".nfo"};
+}
+
+int Check(const std::string &Doorstep, const fs::path &Dir) {
+  const auto All = Cases(Dir);
+  if (All.empty()) {
+    std::fprintf(stderr, "benchrun: no input in %s\n", Dir.c_str());
+    return 1;
+  }
+  int Failed = 0;
+  for (const auto &c : All) {
+    const std::string Out = c.Base.string() + ".out", Err = c.Base.string() + ".err";
+    const Result r = Run(DoorstepArgs(Doorstep, c), Out, Err);
+    const std::string Listing = Slurp(Out), Messages = Slurp(Err);
+    std::string Fault;
+    if (r.Status != 0)
+      Fault = "status " + std::to_string(r.Status);
+    else if (Listing.size() < 5 || Listing.compare(Listing.size() - 5, 5, "\tend\n") != 0)
+      Fault = "the listing does not end with its end line";
+    else if (Messages.find("There might have been at least one error.") != std::string::npos)
+      Fault = "stored references were left unnamed";
+    std::printf("%-12s %s\n", c.Name.c_str(), Fault.empty() ? "ok" : Fault.c_str());
+    Failed += !Fault.empty();
+  }
+  return Failed ? 1 : 0;
+}
+
+struct Stats {
+  double Median, Q1, Q3;
+};
+
+Stats Summarise(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  auto At = [&](double q) {
+    const double Pos = q * double(v.size() - 1);
+    const std::size_t i = static_cast<std::size_t>(Pos);
+    const double f = Pos - double(i);
+    return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
+  };
+  return {At(0.5), At(0.25), At(0.75)};
+}
+
+int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &Objdump,
+         const fs::path &Dir) {
+  const auto All = Cases(Dir);
+  if (All.empty()) {
+    std::fprintf(stderr, "benchrun: no input in %s\n", Dir.c_str());
+    return 1;
+  }
+  std::printf("Wall time of the whole process in ms: median (interquartile range) of %d runs\n"
+              "after %d warm-up runs; outputs to /dev/null. objdump: %s -D -b binary -m "
+              "m68k:68000 on the same program data.\n\n",
+              Runs, Warmup, Objdump.c_str());
+  std::printf("| input | data bytes | doorstep ms | doorstep peak MiB | objdump ms | doorstep/objdump |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|\n");
+
+  struct Row {
+    Stats Doorstep, Objdump;
+    double PeakMiB;
+  };
+  std::map<std::string, Row> Rows;
+  for (const auto &c : All) {
+    const auto Bytes = fs::file_size(c.Base.string() + ".bin");
+    const std::vector<std::string> Reference = {Objdump, "-D", "-b", "binary", "-m",
+                                                "m68k:68000", c.Base.string() + ".bin"};
+    std::vector<double> D, O;
+    long Peak = 0;
+    for (int i = 0; i < Warmup + Runs; ++i) {
+      const Result d = Run(DoorstepArgs(Doorstep, c), "/dev/null", "/dev/null");
+      const Result o = Run(Reference, "/dev/null", "/dev/null");
+      if (d.Status != 0 || o.Status != 0) {
+        std::fprintf(stderr, "benchrun: %s: doorstep status %d, objdump status %d\n",
+                     c.Name.c_str(), d.Status, o.Status);
+        return 1;
+      }
+      if (i < Warmup)
+        continue;
+      D.push_back(d.Ms);
+      O.push_back(o.Ms);
+      Peak = std::max(Peak, d.PeakKiB);
+    }
+    const Row r{Summarise(D), Summarise(O), double(Peak) / 1024.0};
+    Rows[c.Name] = r;
+    std::printf("| %s | %ju | %.2f (%.2f–%.2f) | %.1f | %.2f (%.2f–%.2f) | %.2f |\n",
+                c.Name.c_str(), static_cast<std::uintmax_t>(Bytes), r.Doorstep.Median,
+                r.Doorstep.Q1, r.Doorstep.Q3, r.PeakMiB, r.Objdump.Median, r.Objdump.Q1,
+                r.Objdump.Q3, r.Doorstep.Median / r.Objdump.Median);
+    std::fflush(stdout);
+  }
+
+  // Growth from 32 KB to 64 KB, and the targets on the largest inputs.
+  std::vector<std::string> Shapes;
+  for (const auto &c : All)
+    if (std::find(Shapes.begin(), Shapes.end(), c.Shape) == Shapes.end())
+      Shapes.push_back(c.Shape);
+  bool Header = false;
+  int Missed = 0;
+  for (const auto &s : Shapes) {
+    const auto Small = Rows.find(s + "-32k"), Large = Rows.find(s + "-64k");
+    if (Small == Rows.end() || Large == Rows.end())
+      continue;
+    if (!Header) {
+      std::printf("\nTargets at 64 KB: at most half of objdump's time, peak memory under 16 MiB, "
+                  "less than 2.3 times the 32 KB time.\n\n");
+      std::printf("| shape | doorstep/objdump | peak MiB | 64 KB / 32 KB | targets |\n");
+      std::printf("|---|---:|---:|---:|---|\n");
+      Header = true;
+    }
+    const Row &l = Large->second;
+    const double Ratio = l.Doorstep.Median / l.Objdump.Median;
+    const double Growth = l.Doorstep.Median / Small->second.Doorstep.Median;
+    std::string Verdict;
+    if (Ratio > 0.5)
+      Verdict += " time";
+    if (l.PeakMiB >= 16)
+      Verdict += " memory";
+    if (Growth >= 2.3)
+      Verdict += " growth";
+    Missed += !Verdict.empty();
+    std::printf("| %s | %.2f | %.1f | %.2f | %s |\n", s.c_str(), Ratio, l.PeakMiB, Growth,
+                Verdict.empty() ? "met" : ("missed:" + Verdict).c_str());
+  }
+  return Missed ? 3 : 0;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: benchrun check DOORSTEP DIR\n"
+                       "       benchrun time [--runs N] [--warmup N] DOORSTEP OBJDUMP DIR\n");
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::vector<std::string> Args(argv + 1, argv + argc);
+  if (Args.empty())
+    return Usage();
+  const std::string Mode = Args[0];
+  Args.erase(Args.begin());
+  if (Mode == "check")
+    return Args.size() == 2 ? Check(Args[0], Args[1]) : Usage();
+  if (Mode != "time")
+    return Usage();
+  int Runs = 30, Warmup = 3;
+  while (Args.size() >= 2 && Args[0].rfind("--", 0) == 0) {
+    const int v = std::atoi(Args[1].c_str());
+    if (Args[0] == "--runs" && v > 0)
+      Runs = v;
+    else if (Args[0] == "--warmup" && v >= 0)
+      Warmup = v;
+    else
+      return Usage();
+    Args.erase(Args.begin(), Args.begin() + 2);
+  }
+  return Args.size() == 3 ? Time(Runs, Warmup, Args[0], Args[1], Args[2]) : Usage();
+}
