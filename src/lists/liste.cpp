@@ -1,10 +1,12 @@
 #include "lists/liste.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "driver/doorstep.h"
 #include "driver/io.h"
@@ -165,8 +167,18 @@ void List::SortFollowingToOffset() {
     Items.push_back({p->Type, p->Offset, p->Label, p->PointTo});
     Offsets.push_back(p->Offset);
   }
-  for (unsigned Count : ExchangeSortPasses(Offsets))
-    std::fprintf(stderr, "\r%u   ", Count);
+  // Every pass count is known before anything moves. Standard error is not
+  // buffered, so the lines are gathered and written at once: the same bytes
+  // as one write per pass, without a system call for each of thousands.
+  std::string Progress;
+  for (unsigned Count : ExchangeSortPasses(Offsets)) {
+    char Digits[16];
+    const auto End = std::to_chars(Digits, Digits + sizeof Digits, Count).ptr;
+    Progress += '\r';
+    Progress.append(Digits, End);
+    Progress += "   ";
+  }
+  std::fwrite(Progress.data(), 1, Progress.size(), stderr);
 
   // The chain stays as it is; only the contents move between its items.
   std::stable_sort(Items.begin(), Items.end(),
@@ -198,11 +210,29 @@ sListItem *List::GetNext(sListItem *Current, word pType) {
 }
 
 void List::Merge(List &TheList) {
-  while (TheList.First) {
-    sListItem *p = TheList.First;
-    Add(p->Type, p->Offset, p->Label, p->PointTo);
-    TheList.Rm(nullptr);
+  if (&TheList == this)
+    return;
+  // The items themselves move over, in order, with their texts: the same
+  // contents as copies would hold, without an allocation and a release for
+  // every item and text of the listing.
+  while (sListItem *p = TheList.First) {
+    TheList.First = p->Next;
+    p->Next = nullptr;
+    p->Prev = Last;
+    p->Owner = Id;
+    if (Last)
+      Last->Next = p;
+    else
+      First = p;
+    Last = p;
+    ++NbItems;
+    if (Indexed)
+      IndexAppend(p);
   }
+  TheList.Last = nullptr;
+  TheList.NbItems = 0;
+  std::vector<sListItem *>().swap(TheList.Index);
+  TheList.Indexed = false;
 }
 
 word List::card() { return NbItems; }
@@ -237,60 +267,98 @@ void List::Free() {
   Indexed = false;
 }
 
+namespace {
+
+// One output line, built in place and written with one call: the bytes that
+// printf would give for "%s" (a null text reads "(null)") and for "%04X" of a
+// 16-bit value, without formatting each piece through stdio.
+class LineText {
+public:
+  LineText() { Text.reserve(256); }
+  LineText &operator<<(const char *s) {
+    Text.append(s ? s : "(null)");
+    return *this;
+  }
+  LineText &Hex4(word Value) {
+    static const char Digits[] = "0123456789ABCDEF";
+    const char Four[4] = {Digits[Value >> 12], Digits[(Value >> 8) & 15], Digits[(Value >> 4) & 15],
+                          Digits[Value & 15]};
+    Text.append(Four, 4);
+    return *this;
+  }
+  void Write() {
+    std::fwrite(Text.data(), 1, Text.size(), stdout);
+    Text.clear();
+  }
+
+private:
+  std::string Text;
+};
+
+} // namespace
+
 void List::Print(const char *str) {
+  LineText Line;
   for (sListItem *p = First; p; p = p->Next) {
     switch (p->Type) {
     case TypeLabel: {
-      std::printf("%s%s:\t", str, p->Label);
+      Line << str << p->Label << ":\t";
       std::size_t Length = std::strlen(p->Label);
       for (std::size_t Limit : {8, 16, 24, 32})
         if (Limit > Length)
-          std::fputs("\t", stdout);
-      std::printf("; Offset : $%04X\n", p->Offset);
+          Line << "\t";
+      Line << "; Offset : $";
+      Line.Hex4(p->Offset) << "\n";
       break;
     }
     case TypeDisas:
     case TypeData: {
-      std::printf("%s\t%s\t", str, p->Label);
+      Line << str << "\t" << p->Label << "\t";
       const char *Tab = std::strchr(p->Label, '\t');
       std::size_t Operands = Tab ? std::strlen(Tab + 1) : 0;
       if (Operands < 8)
-        std::fputs("\t", stdout);
+        Line << "\t";
       if (Operands < 16)
-        std::fputs("\t", stdout);
+        Line << "\t";
+      Line << "; Offset : $";
+      Line.Hex4(p->Offset);
       if (p->Type == TypeData) {
-        std::printf("; Offset : $%04X\n", p->Offset);
+        Line << "\n";
         break;
       }
-      std::printf("; Offset : $%04X : ", p->Offset);
+      Line << " : ";
       for (unsigned i = 0; i < p->PointTo / 2u; ++i) {
         std::size_t At = std::size_t(p->Offset) + 2 * i;
         word Value = 0;
         WordAt(Buffer, At, Value);
-        std::printf("%04X ", Value);
+        Line.Hex4(Value) << " ";
       }
-      std::fputs("\n", stdout);
+      Line << "\n";
       break;
     }
     case TypeTexte:
-      std::printf("%s%s\n", str, p->Label);
+      Line << str << p->Label << "\n";
       break;
     case TypeROM_CALL:
     case TypeRAM_CALL:
     case TypeImported:
     case TypeBSS:
-      std::printf("%sImported item : %s at offset $%04X, points to $%04X\n", str, p->Label,
-                  p->Offset, p->PointTo);
+      Line << str << "Imported item : " << p->Label << " at offset $";
+      Line.Hex4(p->Offset) << ", points to $";
+      Line.Hex4(p->PointTo) << "\n";
       break;
     case TypeReloc:
-      std::printf("%sReloc item at : $%04X that points to : $%04X = label : %s\n", str,
-                  p->Offset, p->PointTo, p->Label);
+      Line << str << "Reloc item at : $";
+      Line.Hex4(p->Offset) << " that points to : $";
+      Line.Hex4(p->PointTo) << " = label : " << p->Label << "\n";
       break;
     case TypeEntryPoint:
-      std::printf("%sEntry point at offset : $%04X, label : %s\n", str, p->Offset, p->Label);
+      Line << str << "Entry point at offset : $";
+      Line.Hex4(p->Offset) << ", label : " << p->Label << "\n";
       break;
     default:
       break;
     }
+    Line.Write();
   }
 }
