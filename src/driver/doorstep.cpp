@@ -148,7 +148,6 @@ void ComputeFlags() {
 
   // Data: every body byte that is not code.
   std::string Line;
-  char Byte[16];
   std::size_t i = 0;
   while (i < Buffer->Size) {
     if ((Buffer->Flags[i] & (FlagProgram | FlagCode)) != FlagProgram) {
@@ -178,7 +177,10 @@ void ComputeFlags() {
         continue;
       }
     }
-    std::snprintf(Byte, sizeof Byte, "dc.b\t$%02X", Buffer->File[i]);
+    // "dc.b\t$%02X", written out: this is the line of most data bytes.
+    static const char Digits[] = "0123456789ABCDEF";
+    const byte Value = Buffer->File[i];
+    const char Byte[] = {'d', 'c', '.', 'b', '\t', '$', Digits[Value >> 4], Digits[Value & 15], '\0'};
     AddData(i, Byte);
     ++i;
   }
