@@ -151,6 +151,8 @@ void Instructions(const std::filesystem::path &Dir) {
   b.W(0x4E73);                       // 50  rte
   b.W(0x4E76);                       // 53  trapv
   b.W(0x4E77);                       // 54  rtr
+  b.W(0x4AFC);                       //     no row: dc.w $4AFC ; Illegal
+  b.W(0xA000);                       //     no row: dc.w $A000 ; Illegal
   b.W(0x4E90);                       // 55  jsr (a0)
   b.W(0x4EBA).WDisp("sub");          //     jsr sub(pc)
   b.W(0x4390);                       // 56  chk.w (a0),d1
@@ -469,6 +471,22 @@ void KnownForms(const std::filesystem::path &Dir) {
   b.Label("cmp").Words({0xB07C, 0x1234});     // cmp.w #$1234,d0
   b.Label("and").Words({0xC07C, 0x1234});     // and.w #$1234,d0
   b.Label("add").Words({0xD07C, 0x1234});     // add.w #$1234,d0
+  // Words that the instruction table reads as instructions the 68000 does
+  // not have: modes outside what the instruction admits, byte size on an
+  // address register.
+  b.Label("btstimm").Words({0x083C, 0x0001, 0x0012}); // btst #$1,#$12
+  b.Label("bchgpc").Words({0x087A, 0x0001}).WDisp("export"); // bchg #$1,export(pc)
+  b.Label("bsetpc").W(0x01FA).WDisp("export");  // bset d0,export(pc)
+  b.Label("addqb").W(0x5208);                   // addq.b #$1,a0
+  b.Label("pea").W(0x4858);                     // pea (a0)+
+  b.Label("jsr").W(0x4E98);                     // jsr (a0)+
+  b.Label("lea").W(0x41D8);                     // lea (a0)+,a0
+  b.Label("movemto").Words({0x48D8, 0x0001});   // movem.l d0,(a0)+
+  b.Label("movemfrom").Words({0x4CE0, 0x0001}); // movem.l -(a0),a7
+  b.Label("subb").W(0x9008);                    // sub.b a0,d0
+  b.Label("cmpb").W(0xB008);                    // cmp.b a0,d0
+  b.Label("addb").W(0xD008);                    // add.b a0,d0
+  b.Label("eor").Words({0xB13C, 0x0012});       // eor.b d0,#$12
   b.Label("skip").Words({0x203C, 0x4E71, 0x4E71}); // move.l #$4E714E71,d0
   b.Label("into");
   s.Add(b, 0x60, "skip2");                    // bra.s into the move above
@@ -492,6 +510,19 @@ void KnownForms(const std::filesystem::path &Dir) {
             {"cmp", "differs", "cmp.w #$1234,d0 (B07C): as writes cmpi"},
             {"and", "differs", "and.w #$1234,d0 (C07C): as writes andi"},
             {"add", "differs", "add.w #$1234,d0 (D07C): as writes addi"},
+            {"btstimm", "rejected", "btst #$1,#$12 (083C): no immediate for btst #n"},
+            {"bchgpc", "rejected", "bchg #$1,L(pc) (087A): no PC-relative destination"},
+            {"bsetpc", "rejected", "bset d0,L(pc) (01FA): no PC-relative destination"},
+            {"addqb", "rejected", "addq.b #$1,a0 (5208): no byte size on an address register"},
+            {"pea", "rejected", "pea (a0)+ (4858): not a control mode"},
+            {"jsr", "rejected", "jsr (a0)+ (4E98): not a control mode"},
+            {"lea", "rejected", "lea (a0)+,a0 (41D8): not a control mode"},
+            {"movemto", "rejected", "movem.l d0,(a0)+ (48D8): no postincrement destination"},
+            {"movemfrom", "rejected", "movem.l -(a0),a7 (4CE0): no predecrement source"},
+            {"subb", "rejected", "sub.b a0,d0 (9008): no byte size on an address register"},
+            {"cmpb", "rejected", "cmp.b a0,d0 (B008): no byte size on an address register"},
+            {"addb", "rejected", "add.b a0,d0 (D008): no byte size on an address register"},
+            {"eor", "rejected", "eor.b d0,#$12 (B13C): eor writes data alterable modes only"},
             {"skip2", "label", "a branch target inside an instruction"},
             {"into", "differs", "bra.s to that target"},
             {"export", "label", "known@0000 defined twice, by DB92 and by the export"},
