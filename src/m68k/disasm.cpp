@@ -6,6 +6,8 @@
 // instruction cut off by the end of the program is recognised and left alone.
 #include "m68k/disasm.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -44,11 +46,83 @@ bool TakeWord(byte *&Code, word &Value) {
   return Inside;
 }
 
-// Bounded formatted output into an operand buffer.
+// True when Format holds only the conversions %d, %c, %s, %X and %lX,
+// without flags, widths or precisions: the ones the operand texts use.
+bool PlainFormat(const char *Format) {
+  for (const char *f = Format; *f; ++f) {
+    if (*f != '%')
+      continue;
+    if (f[1] == 'l' && f[2] == 'X')
+      f += 2;
+    else if (f[1] == 'd' || f[1] == 'c' || f[1] == 's' || f[1] == 'X')
+      ++f;
+    else
+      return false;
+  }
+  return true;
+}
+
+// Bounded formatted output into an operand buffer: the text vsnprintf would
+// write with the size OperandTextMax. An operand is formatted for every row
+// tried, so the plain conversions are written here directly; any other
+// format goes to vsnprintf.
 [[gnu::format(printf, 2, 3)]] void Put(char *str, const char *Format, ...) {
   va_list Args;
   va_start(Args, Format);
-  std::vsnprintf(str, OperandTextMax, Format, Args);
+  if (!PlainFormat(Format)) {
+    std::vsnprintf(str, OperandTextMax, Format, Args);
+    va_end(Args);
+    return;
+  }
+  char *Out = str;
+  char *const Limit = str + OperandTextMax - 1; // room for the NUL
+  auto Emit = [&](const char *From, std::size_t Count) {
+    Count = std::min(Count, static_cast<std::size_t>(Limit - Out));
+    std::memcpy(Out, From, Count);
+    Out += Count;
+  };
+  for (const char *f = Format; *f; ++f) {
+    if (*f != '%') {
+      Emit(f, 1);
+      continue;
+    }
+    char Digits[24];
+    switch (*++f) {
+    case 'd': {
+      const auto End = std::to_chars(Digits, Digits + sizeof Digits, va_arg(Args, int)).ptr;
+      Emit(Digits, static_cast<std::size_t>(End - Digits));
+      break;
+    }
+    case 'c': {
+      const char c = static_cast<char>(va_arg(Args, int));
+      Emit(&c, 1);
+      break;
+    }
+    case 's': {
+      const char *Text = va_arg(Args, const char *);
+      if (!Text)
+        Text = "(null)";
+      Emit(Text, std::strlen(Text));
+      break;
+    }
+    default: { // X or lX: upper-case hexadecimal
+      unsigned long Value;
+      if (*f == 'l') {
+        ++f;
+        Value = va_arg(Args, unsigned long);
+      } else {
+        Value = va_arg(Args, unsigned);
+      }
+      char *End = std::to_chars(Digits, Digits + sizeof Digits, Value, 16).ptr;
+      for (char *d = Digits; d < End; ++d)
+        if (*d >= 'a')
+          *d = static_cast<char>(*d - 'a' + 'A');
+      Emit(Digits, static_cast<std::size_t>(End - Digits));
+      break;
+    }
+    }
+  }
+  *Out = '\0';
   va_end(Args);
 }
 
@@ -251,13 +325,16 @@ byte *DecodeRegisterList(char *str, byte *Code, word Opcode) {
         Reversed = static_cast<word>(Reversed | (0x8000u >> i));
     Mask = Reversed;
   }
+  // "d0/d3/a6": each register and a slash, the last slash cut off.
   char *End = str;
-  for (int i = 0; i < 8; ++i)
-    if (Mask & (0x8000u >> i))
-      End += std::snprintf(End, 4, "d%d/", i);
-  for (int i = 0; i < 8; ++i)
-    if (Mask & (0x80u >> i))
-      End += std::snprintf(End, 4, "a%d/", i);
+  for (int i = 0; i < 16; ++i) {
+    if (Mask & (0x8000u >> i)) {
+      *End++ = i < 8 ? 'd' : 'a';
+      *End++ = static_cast<char>('0' + i % 8);
+      *End++ = '/';
+    }
+  }
+  *End = '\0';
   if (End != str)
     End[-1] = '\0';
   return Code;
