@@ -1,5 +1,6 @@
 #include "driver/doorstep.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,32 @@ int AlreadyDumped = 0;
 int Num = 0;
 char Tmp[16]; // names past LFFF take five characters or more
 
+// The echo of the info file's records on standard error, gathered in blocks:
+// standard error is not buffered, and an info file may hold thousands of
+// records. The allocator, the one way a run can end while the file is read,
+// writes out what is pending before its own message.
+char Echo[4096];
+std::size_t EchoLength = 0;
+
+void FlushEcho() {
+  if (EchoLength) {
+    std::fwrite(Echo, 1, EchoLength, stderr);
+    EchoLength = 0;
+  }
+}
+
+void EchoRecord(const char *Key, word Offset) {
+  char Line[160]; // the key has at most 99 characters
+  const int Length = std::snprintf(Line, sizeof Line, "Got from .nfo : %s at $%04X\n", Key, Offset);
+  if (Length <= 0)
+    return;
+  const std::size_t n = std::min(static_cast<std::size_t>(Length), sizeof Line - 1);
+  if (EchoLength + n > sizeof Echo)
+    FlushEcho();
+  std::memcpy(Echo + EchoLength, Line, n);
+  EchoLength += n;
+}
+
 } // namespace
 
 void *Errmalloc(std::size_t size) {
@@ -48,6 +75,7 @@ void *Errmalloc(std::size_t size) {
     TotalAllocated += static_cast<longword>(size);
     return Block;
   }
+  FlushEcho();
   std::printf("Error allocating memory, already %ld bytes allocated.\n",
               static_cast<long>(TotalAllocated));
   std::printf("And %d Disas.\n", ListDisas.card());
@@ -237,8 +265,9 @@ void ReadInfoFile(const char *Path) {
       DumpSymbols = 1;
     else
       continue;
-    std::fprintf(stderr, "Got from .nfo : %s at $%04X\n", Key, Offset);
+    EchoRecord(Key, Offset);
   }
+  FlushEcho();
   std::fclose(Info);
 }
 
@@ -258,6 +287,7 @@ void ResetRun() {
   TotalAllocated = 0;
   AlreadyDumped = 0;
   Num = 0;
+  EchoLength = 0;
   Size = 0;
   EAType = 0;
   ItemToDelete = nullptr;
