@@ -8,7 +8,9 @@
 // differences that tools/roundtrip is to find there (an offset, a kind, a
 // note), and NAME-stale.expect, the same with one difference too many.
 //
-// instructions  every row of the instruction table, in table order
+// instructions  every row of the instruction table, in table order, in forms
+//               that reassemble (the rows whose every form fails are in
+//               knownforms), and words that no row describes
 // branches      every condition of the short and long conditional branches,
 //               of the decrement-and-branch and the set-on-condition forms,
 //               bra.w and bsr.w in their two-word form, calls and jumps
@@ -26,7 +28,7 @@
 //               other bytes, each at its own offset
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
