@@ -117,30 +117,60 @@ void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo)
     IndexAppend(Item);
 }
 
-std::vector<unsigned> ExchangeSortPasses(const std::vector<word> &Offsets) {
-  // A pass of the exchange sort moves every item that has a strictly larger
-  // offset somewhere before it one place to the left. So pass k exchanges as
-  // many items as have at least k larger offsets before them in the original
-  // order, and the sort stops after the first pass without an exchange.
-  std::vector<unsigned> Seen(NbOffsets + 1, 0); // Fenwick tree over offsets
-  std::vector<unsigned> WithAtLeast;            // WithAtLeast[c]: items with exactly c
-  unsigned Before = 0;
-  for (word Offset : Offsets) {
-    unsigned NotLarger = 0;
-    for (std::size_t i = std::size_t(Offset) + 1; i > 0; i -= i & (~i + 1))
-      NotLarger += Seen[i];
-    unsigned Larger = Before - NotLarger;
-    if (Larger >= WithAtLeast.size())
-      WithAtLeast.resize(Larger + 1, 0);
-    ++WithAtLeast[Larger];
-    for (std::size_t i = std::size_t(Offset) + 1; i <= NbOffsets; i += i & (~i + 1))
-      ++Seen[i];
-    ++Before;
+namespace {
+
+// An item's offset and its place in the list before the sort.
+struct SortKey {
+  word Offset;
+  std::uint32_t Place;
+};
+
+// Sorts Keys by offset, keeping the order of equal offsets (a bottom-up
+// merge sort), and counts for every item the items before it in the list
+// that have a strictly larger offset: when a merge takes an item from its
+// right run, every item still waiting in the left run is larger than it,
+// the equal ones having been taken first. Larger is indexed by Place.
+void SortAndCount(std::vector<SortKey> &Keys, std::vector<std::uint32_t> &Larger) {
+  const std::size_t n = Keys.size();
+  Larger.assign(n, 0);
+  std::vector<SortKey> Merged(n);
+  for (std::size_t Width = 1; Width < n; Width *= 2) {
+    for (std::size_t Low = 0; Low < n; Low += 2 * Width) {
+      const std::size_t Mid = std::min(Low + Width, n), High = std::min(Low + 2 * Width, n);
+      std::size_t i = Low, j = Mid, k = Low;
+      while (i < Mid && j < High) {
+        if (Keys[j].Offset < Keys[i].Offset) {
+          Larger[Keys[j].Place] += static_cast<std::uint32_t>(Mid - i);
+          Merged[k++] = Keys[j++];
+        } else {
+          Merged[k++] = Keys[i++];
+        }
+      }
+      while (i < Mid)
+        Merged[k++] = Keys[i++];
+      while (j < High)
+        Merged[k++] = Keys[j++];
+    }
+    Keys.swap(Merged);
+  }
+}
+
+// The exchange count of every pass that a neighbour-exchange sort would
+// make. A pass moves every item that has a strictly larger offset somewhere
+// before it one place to the left, so pass k exchanges as many items as have
+// at least k larger offsets before them in the original order, and the sort
+// stops after the first pass without an exchange.
+std::vector<unsigned> PassesOf(const std::vector<std::uint32_t> &Larger) {
+  std::vector<unsigned> WithExactly; // WithExactly[c]: items with c larger before
+  for (std::uint32_t c : Larger) {
+    if (c >= WithExactly.size())
+      WithExactly.resize(std::size_t(c) + 1, 0);
+    ++WithExactly[c];
   }
   std::vector<unsigned> Passes;
-  unsigned Remaining = Before;
-  for (std::size_t c = 0; c < WithAtLeast.size(); ++c) {
-    Remaining -= WithAtLeast[c]; // items with more than c larger offsets before
+  unsigned Remaining = static_cast<unsigned>(Larger.size());
+  for (std::size_t c = 0; c < WithExactly.size(); ++c) {
+    Remaining -= WithExactly[c]; // items with more than c larger offsets before
     Passes.push_back(Remaining);
     if (Remaining == 0)
       break;
@@ -150,45 +180,62 @@ std::vector<unsigned> ExchangeSortPasses(const std::vector<word> &Offsets) {
   return Passes;
 }
 
+} // namespace
+
+std::vector<unsigned> ExchangeSortPasses(const std::vector<word> &Offsets) {
+  std::vector<SortKey> Keys;
+  Keys.reserve(Offsets.size());
+  for (word o : Offsets)
+    Keys.push_back({o, static_cast<std::uint32_t>(Keys.size())});
+  std::vector<std::uint32_t> Larger;
+  SortAndCount(Keys, Larger);
+  return PassesOf(Larger);
+}
+
 void List::SortFollowingToOffset() {
   std::fputs("Sorting (number of swaps is displayed for each iteration) :\n", stderr);
 
   struct Contents {
+    char *Label;
     tItemType Type;
     word Offset;
-    char *Label;
     word PointTo;
   };
   std::vector<Contents> Items;
-  std::vector<word> Offsets;
-  Items.reserve(NbItems);
-  Offsets.reserve(NbItems);
+  std::vector<SortKey> Keys;
   for (sListItem *p = First; p; p = p->Next) {
-    Items.push_back({p->Type, p->Offset, p->Label, p->PointTo});
-    Offsets.push_back(p->Offset);
+    Keys.push_back({p->Offset, static_cast<std::uint32_t>(Items.size())});
+    Items.push_back({p->Label, p->Type, p->Offset, p->PointTo});
   }
+  std::vector<std::uint32_t> Larger;
+  SortAndCount(Keys, Larger);
+
   // Every pass count is known before anything moves. Standard error is not
-  // buffered, so the lines are gathered and written at once: the same bytes
-  // as one write per pass, without a system call for each of thousands.
-  std::string Progress;
-  for (unsigned Count : ExchangeSortPasses(Offsets)) {
-    char Digits[16];
-    const auto End = std::to_chars(Digits, Digits + sizeof Digits, Count).ptr;
-    Progress += '\r';
-    Progress.append(Digits, End);
-    Progress += "   ";
+  // buffered, so the lines are gathered and written in blocks: the same
+  // bytes as one write per pass, without a system call for each of
+  // thousands.
+  char Block[4096];
+  std::size_t Used = 0;
+  for (unsigned Count : PassesOf(Larger)) {
+    if (Used + 32 > sizeof Block) {
+      std::fwrite(Block, 1, Used, stderr);
+      Used = 0;
+    }
+    Block[Used++] = '\r';
+    Used = static_cast<std::size_t>(std::to_chars(Block + Used, Block + sizeof Block, Count).ptr - Block);
+    for (int k = 0; k < 3; ++k)
+      Block[Used++] = ' ';
   }
-  std::fwrite(Progress.data(), 1, Progress.size(), stderr);
+  std::fwrite(Block, 1, Used, stderr);
 
   // The chain stays as it is; only the contents move between its items.
-  std::stable_sort(Items.begin(), Items.end(),
-                   [](const Contents &a, const Contents &b) { return a.Offset < b.Offset; });
   std::size_t i = 0;
   for (sListItem *p = First; p; p = p->Next, ++i) {
-    p->Type = Items[i].Type;
-    p->Offset = Items[i].Offset;
-    p->Label = Items[i].Label;
-    p->PointTo = Items[i].PointTo;
+    const Contents &c = Items[Keys[i].Place];
+    p->Type = c.Type;
+    p->Offset = c.Offset;
+    p->Label = c.Label;
+    p->PointTo = c.PointTo;
   }
   if (Indexed)
     BuildIndex();
@@ -196,8 +243,12 @@ void List::SortFollowingToOffset() {
 }
 
 sListItem *List::Search(word pOffset) {
-  if (!Indexed)
+  if (!Indexed) {
+    // An empty list needs no index yet (the stop points are often none).
+    if (!First)
+      return nullptr;
     BuildIndex();
+  }
   return Index[pOffset];
 }
 
@@ -269,96 +320,115 @@ void List::Free() {
 
 namespace {
 
-// One output line, built in place and written with one call: the bytes that
-// printf would give for "%s" (a null text reads "(null)") and for "%04X" of a
-// 16-bit value, without formatting each piece through stdio.
-class LineText {
+// The printer's output, gathered in blocks of 512 bytes and passed to
+// stdout with one call per block. stdio writes a stream out only when its
+// buffer (never smaller than 512 bytes) is full, so pieces of this size
+// reach the file as the same bytes at the same points as printf's pieces
+// did. Text and Hex4 write what printf gives for "%s" (a null text reads
+// "(null)") and for "%04X" of a 16-bit value.
+class Output {
 public:
-  LineText() { Text.reserve(256); }
-  LineText &operator<<(const char *s) {
-    Text.append(s ? s : "(null)");
+  ~Output() { Flush(); }
+  template <std::size_t N> Output &operator<<(const char (&Literal)[N]) {
+    Put(Literal, N - 1);
     return *this;
   }
-  LineText &Hex4(word Value) {
+  Output &Text(const char *s) {
+    if (!s)
+      s = "(null)";
+    Put(s, std::strlen(s));
+    return *this;
+  }
+  Output &Hex4(word Value) {
     static const char Digits[] = "0123456789ABCDEF";
     const char Four[4] = {Digits[Value >> 12], Digits[(Value >> 8) & 15], Digits[(Value >> 4) & 15],
                           Digits[Value & 15]};
-    Text.append(Four, 4);
+    Put(Four, 4);
     return *this;
   }
-  void Write() {
-    std::fwrite(Text.data(), 1, Text.size(), stdout);
-    Text.clear();
+  void Put(const char *s, std::size_t n) {
+    while (n) {
+      if (Used == sizeof Block)
+        Flush();
+      const std::size_t Part = std::min(n, sizeof Block - Used);
+      std::memcpy(Block + Used, s, Part);
+      Used += Part;
+      s += Part;
+      n -= Part;
+    }
+  }
+  void Flush() {
+    if (Used)
+      std::fwrite(Block, 1, Used, stdout);
+    Used = 0;
   }
 
 private:
-  std::string Text;
+  char Block[512];
+  std::size_t Used = 0;
 };
 
 } // namespace
 
 void List::Print(const char *str) {
-  LineText Line;
+  Output Out;
   for (sListItem *p = First; p; p = p->Next) {
     switch (p->Type) {
     case TypeLabel: {
-      Line << str << p->Label << ":\t";
+      Out.Text(str).Text(p->Label) << ":\t";
       std::size_t Length = std::strlen(p->Label);
       for (std::size_t Limit : {8, 16, 24, 32})
         if (Limit > Length)
-          Line << "\t";
-      Line << "; Offset : $";
-      Line.Hex4(p->Offset) << "\n";
+          Out << "\t";
+      (Out << "; Offset : $").Hex4(p->Offset) << "\n";
       break;
     }
     case TypeDisas:
     case TypeData: {
-      Line << str << "\t" << p->Label << "\t";
+      (Out.Text(str) << "\t").Text(p->Label) << "\t";
       const char *Tab = std::strchr(p->Label, '\t');
       std::size_t Operands = Tab ? std::strlen(Tab + 1) : 0;
       if (Operands < 8)
-        Line << "\t";
+        Out << "\t";
       if (Operands < 16)
-        Line << "\t";
-      Line << "; Offset : $";
-      Line.Hex4(p->Offset);
+        Out << "\t";
+      (Out << "; Offset : $").Hex4(p->Offset);
       if (p->Type == TypeData) {
-        Line << "\n";
+        Out << "\n";
         break;
       }
-      Line << " : ";
+      Out << " : ";
       for (unsigned i = 0; i < p->PointTo / 2u; ++i) {
         std::size_t At = std::size_t(p->Offset) + 2 * i;
         word Value = 0;
         WordAt(Buffer, At, Value);
-        Line.Hex4(Value) << " ";
+        Out.Hex4(Value) << " ";
       }
-      Line << "\n";
+      Out << "\n";
       break;
     }
     case TypeTexte:
-      Line << str << p->Label << "\n";
+      Out.Text(str).Text(p->Label) << "\n";
       break;
     case TypeROM_CALL:
     case TypeRAM_CALL:
     case TypeImported:
     case TypeBSS:
-      Line << str << "Imported item : " << p->Label << " at offset $";
-      Line.Hex4(p->Offset) << ", points to $";
-      Line.Hex4(p->PointTo) << "\n";
+      (Out.Text(str) << "Imported item : ").Text(p->Label) << " at offset $";
+      Out.Hex4(p->Offset) << ", points to $";
+      Out.Hex4(p->PointTo) << "\n";
       break;
     case TypeReloc:
-      Line << str << "Reloc item at : $";
-      Line.Hex4(p->Offset) << " that points to : $";
-      Line.Hex4(p->PointTo) << " = label : " << p->Label << "\n";
+      (Out.Text(str) << "Reloc item at : $").Hex4(p->Offset) << " that points to : $";
+      Out.Hex4(p->PointTo) << " = label : ";
+      Out.Text(p->Label) << "\n";
       break;
     case TypeEntryPoint:
-      Line << str << "Entry point at offset : $";
-      Line.Hex4(p->Offset) << ", label : " << p->Label << "\n";
+      (Out.Text(str) << "Entry point at offset : $").Hex4(p->Offset) << ", label : ";
+      Out.Text(p->Label) << "\n";
       break;
     default:
       break;
     }
-    Line.Write();
   }
 }

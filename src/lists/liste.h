@@ -32,11 +32,12 @@ struct sListItem {
   word PointTo;
 
   // Bookkeeping that keeps removal and look-up by offset cheap; not part of
-  // what an item says.
+  // what an item says. Owner fills the room after PointTo, which keeps an
+  // item at 56 bytes.
+  std::uint32_t Owner;   // identity of the list that holds the item
   sListItem *Prev;       // previous item in list order
   sListItem *NextSame;   // next item in list order with the same Offset
   sListItem *PrevSame;   // previous such item; the first one points at the last
-  std::uint32_t Owner;   // identity of the list that holds the item
 };
 using tListItem = sListItem;
 
