@@ -7,6 +7,7 @@
 #include "m68k/disasm.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
@@ -553,6 +554,28 @@ void BuildMnemonic(char *Out, const sInstructionList &Row, word Opcode, int &Fou
   }
 }
 
+// The rows whose pattern an opcode with given top four bits can match, in
+// table order. Walking them instead of the whole table finds the same first
+// row that fits, with about an eighth of the comparisons.
+struct RowGroup {
+  int Count = 0;
+  std::uint8_t Rows[NbInstructions];
+};
+
+const RowGroup &RowsFor(word Opcode) {
+  static const auto Groups = [] {
+    std::array<RowGroup, 16> g{};
+    for (unsigned Top = 0; Top < 16; ++Top)
+      for (int r = 0; r < NbInstructions; ++r) {
+        const sInstructionList &Row = InstructionsTable[r];
+        if (((Top << 12 ^ Row.CleanOpcode) & Row.Mask & 0xF000) == 0)
+          g[Top].Rows[g[Top].Count++] = static_cast<std::uint8_t>(r);
+      }
+    return g;
+  }();
+  return Groups[Opcode >> 12];
+}
+
 void AddEntryPoint(word Target) {
   ListEntryPoints.Add(TypeEntryPoint, Target, GetLabelName(Target), 0);
 }
@@ -587,8 +610,9 @@ byte *Disasm(byte *pCode) {
   Asm[0] = '\0';
   int Found = 0;
   sListItem *SourceItem = nullptr; // the source's item, when the destination has one too
-  for (int r = 0; r < NbInstructions && !Found; ++r) {
-    const sInstructionList &Row = InstructionsTable[r];
+  const RowGroup &Candidates = RowsFor(Opcode);
+  for (int k = 0; k < Candidates.Count && !Found; ++k) {
+    const sInstructionList &Row = InstructionsTable[Candidates.Rows[k]];
     byte *AncienCode = Code;
     if ((Opcode & Row.Mask) != Row.CleanOpcode)
       continue;
