@@ -90,7 +90,16 @@ void *Errmalloc(std::size_t size) {
 const char *GetLabelName(word pOffset) {
   if (sListItem *Label = ListLabels.Search(pOffset))
     return Label->Label;
-  std::snprintf(Tmp, sizeof Tmp, "L%03X", static_cast<unsigned>(Num));
+  // "L%03X" of Num, written out.
+  static const char Digits[] = "0123456789ABCDEF";
+  char Reversed[8];
+  int n = 0;
+  for (unsigned v = static_cast<unsigned>(Num); v || n < 3; v >>= 4)
+    Reversed[n++] = Digits[v & 15];
+  Tmp[0] = 'L';
+  for (int k = 0; k < n; ++k)
+    Tmp[1 + k] = Reversed[n - 1 - k];
+  Tmp[1 + n] = '\0';
   ListLabels.Add(TypeLabel, pOffset, Tmp, 0);
   ++Num;
   return Tmp;
