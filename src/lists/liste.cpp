@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,59 @@ namespace {
 std::uint32_t NextListId = 1;
 
 constexpr std::size_t NbOffsets = 0x10000;
+
+// Items and their texts are carved from blocks of 64 KB that come from
+// Errmalloc. Each piece starts with the address of its block; a block counts
+// the pieces in use and goes back to the heap when the last one is released,
+// so nothing outlives the lists that hold it. Taking a piece moves a
+// pointer, releasing one counts down: the listing of a large program makes
+// tens of thousands of both.
+struct PieceBlock {
+  std::size_t Live;
+  char *Next;
+  char *End;
+};
+constexpr std::size_t BlockBytes = 64 * 1024;
+constexpr std::size_t Align = alignof(sListItem); // texts need none
+constexpr std::size_t HeaderBytes = (sizeof(PieceBlock *) + Align - 1) / Align * Align;
+constexpr std::size_t BlockHeader = (sizeof(PieceBlock) + Align - 1) / Align * Align;
+PieceBlock *Current = nullptr;
+
+void *TakePiece(std::size_t Size) {
+  const std::size_t Need = HeaderBytes + (Size + Align - 1) / Align * Align;
+  PieceBlock *b = Current;
+  if (Need > (BlockBytes - BlockHeader) / 4) {
+    // A large piece has a block of its own.
+    b = static_cast<PieceBlock *>(Errmalloc(BlockHeader + Need));
+    b->Live = 0;
+    b->Next = reinterpret_cast<char *>(b) + BlockHeader;
+    b->End = b->Next + Need;
+  } else if (!b || static_cast<std::size_t>(b->End - b->Next) < Need) {
+    if (b && b->Live == 0)
+      std::free(b);
+    b = Current = static_cast<PieceBlock *>(Errmalloc(BlockBytes));
+    b->Live = 0;
+    b->Next = reinterpret_cast<char *>(b) + BlockHeader;
+    b->End = reinterpret_cast<char *>(b) + BlockBytes;
+  }
+  char *Piece = b->Next;
+  b->Next += Need;
+  ++b->Live;
+  *reinterpret_cast<PieceBlock **>(Piece) = b;
+  return Piece + HeaderBytes;
+}
+
+void ReleasePiece(void *Piece) {
+  if (!Piece)
+    return;
+  PieceBlock *b = *reinterpret_cast<PieceBlock **>(static_cast<char *>(Piece) - HeaderBytes);
+  if (--b->Live != 0)
+    return;
+  if (b == Current)
+    b->Next = reinterpret_cast<char *>(b) + BlockHeader; // start again from its beginning
+  else
+    std::free(b);
+}
 
 } // namespace
 
@@ -96,10 +150,10 @@ void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo)
   char *Text = nullptr;
   if (pLabel) {
     std::size_t Length = std::strlen(pLabel) + 1;
-    Text = static_cast<char *>(Errmalloc(Length));
+    Text = static_cast<char *>(TakePiece(Length));
     std::memcpy(Text, pLabel, Length);
   }
-  auto *Item = static_cast<sListItem *>(Errmalloc(sizeof(sListItem)));
+  auto *Item = static_cast<sListItem *>(TakePiece(sizeof(sListItem)));
   Item->Next = nullptr;
   Item->Prev = Last;
   Item->Type = pType;
@@ -125,18 +179,27 @@ struct SortKey {
   std::uint32_t Place;
 };
 
-// Sorts Keys by offset, keeping the order of equal offsets (a bottom-up
-// merge sort), and counts for every item the items before it in the list
-// that have a strictly larger offset: when a merge takes an item from its
+// Sorts Keys by offset, keeping the order of equal offsets, and counts for
+// every item the items before it in the list that have a strictly larger
+// offset. A merge sort of the list's runs (stretches whose offsets never
+// fall, so a listing traced and written mostly in order takes few merges),
+// each merge joining two neighbouring runs: when it takes an item from the
 // right run, every item still waiting in the left run is larger than it,
 // the equal ones having been taken first. Larger is indexed by Place.
 void SortAndCount(std::vector<SortKey> &Keys, std::vector<std::uint32_t> &Larger) {
   const std::size_t n = Keys.size();
   Larger.assign(n, 0);
+  std::vector<std::size_t> Runs{0}; // where each run starts, then n
+  for (std::size_t i = 1; i < n; ++i)
+    if (Keys[i].Offset < Keys[i - 1].Offset)
+      Runs.push_back(i);
+  Runs.push_back(n);
   std::vector<SortKey> Merged(n);
-  for (std::size_t Width = 1; Width < n; Width *= 2) {
-    for (std::size_t Low = 0; Low < n; Low += 2 * Width) {
-      const std::size_t Mid = std::min(Low + Width, n), High = std::min(Low + 2 * Width, n);
+  while (Runs.size() > 2) {
+    std::size_t Kept = 1; // Runs[0] stays 0
+    for (std::size_t r = 0; r + 1 < Runs.size(); r += 2) {
+      const std::size_t Low = Runs[r], Mid = Runs[r + 1];
+      const std::size_t High = r + 2 < Runs.size() ? Runs[r + 2] : Mid;
       std::size_t i = Low, j = Mid, k = Low;
       while (i < Mid && j < High) {
         if (Keys[j].Offset < Keys[i].Offset) {
@@ -150,7 +213,9 @@ void SortAndCount(std::vector<SortKey> &Keys, std::vector<std::uint32_t> &Larger
         Merged[k++] = Keys[i++];
       while (j < High)
         Merged[k++] = Keys[j++];
+      Runs[Kept++] = High;
     }
+    Runs.resize(Kept);
     Keys.swap(Merged);
   }
 }
@@ -306,8 +371,8 @@ int List::Rm(sListItem *WhichOne) {
     Last = Item->Prev;
   --NbItems;
   Item->Owner = 0;
-  std::free(Item->Label);
-  std::free(Item);
+  ReleasePiece(Item->Label);
+  ReleasePiece(Item);
   return 1;
 }
 
@@ -330,7 +395,12 @@ class Output {
 public:
   ~Output() { Flush(); }
   template <std::size_t N> Output &operator<<(const char (&Literal)[N]) {
-    Put(Literal, N - 1);
+    if (sizeof Block - Used >= N - 1) { // the usual case, with a length known here
+      std::memcpy(Block + Used, Literal, N - 1);
+      Used += N - 1;
+    } else {
+      Put(Literal, N - 1);
+    }
     return *this;
   }
   Output &Text(const char *s) {
@@ -343,10 +413,20 @@ public:
     static const char Digits[] = "0123456789ABCDEF";
     const char Four[4] = {Digits[Value >> 12], Digits[(Value >> 8) & 15], Digits[(Value >> 4) & 15],
                           Digits[Value & 15]};
-    Put(Four, 4);
+    if (sizeof Block - Used >= 4) {
+      std::memcpy(Block + Used, Four, 4);
+      Used += 4;
+    } else {
+      Put(Four, 4);
+    }
     return *this;
   }
   void Put(const char *s, std::size_t n) {
+    if (sizeof Block - Used >= n) {
+      std::memcpy(Block + Used, s, n);
+      Used += n;
+      return;
+    }
     while (n) {
       if (Used == sizeof Block)
         Flush();
@@ -372,11 +452,18 @@ private:
 
 void List::Print(const char *str) {
   Output Out;
+  if (!str)
+    str = "(null)";
+  const std::size_t PrefixLength = std::strlen(str);
   for (sListItem *p = First; p; p = p->Next) {
+    if (p->Type == TypeAny || p->Type > TypeBSS)
+      continue; // no line, not even the prefix
+    Out.Put(str, PrefixLength);
     switch (p->Type) {
     case TypeLabel: {
-      Out.Text(str).Text(p->Label) << ":\t";
-      std::size_t Length = std::strlen(p->Label);
+      const std::size_t Length = std::strlen(p->Label);
+      Out.Put(p->Label, Length);
+      Out << ":\t";
       for (std::size_t Limit : {8, 16, 24, 32})
         if (Limit > Length)
           Out << "\t";
@@ -385,9 +472,13 @@ void List::Print(const char *str) {
     }
     case TypeDisas:
     case TypeData: {
-      (Out.Text(str) << "\t").Text(p->Label) << "\t";
-      const char *Tab = std::strchr(p->Label, '\t');
-      std::size_t Operands = Tab ? std::strlen(Tab + 1) : 0;
+      const std::size_t Length = std::strlen(p->Label);
+      Out << "\t";
+      Out.Put(p->Label, Length);
+      Out << "\t";
+      const void *Tab = std::memchr(p->Label, '\t', Length);
+      std::size_t Operands =
+          Tab ? Length - static_cast<std::size_t>(static_cast<const char *>(Tab) - p->Label) - 1 : 0;
       if (Operands < 8)
         Out << "\t";
       if (Operands < 16)
@@ -408,23 +499,23 @@ void List::Print(const char *str) {
       break;
     }
     case TypeTexte:
-      Out.Text(str).Text(p->Label) << "\n";
+      Out.Text(p->Label) << "\n";
       break;
     case TypeROM_CALL:
     case TypeRAM_CALL:
     case TypeImported:
     case TypeBSS:
-      (Out.Text(str) << "Imported item : ").Text(p->Label) << " at offset $";
+      (Out << "Imported item : ").Text(p->Label) << " at offset $";
       Out.Hex4(p->Offset) << ", points to $";
       Out.Hex4(p->PointTo) << "\n";
       break;
     case TypeReloc:
-      (Out.Text(str) << "Reloc item at : $").Hex4(p->Offset) << " that points to : $";
+      (Out << "Reloc item at : $").Hex4(p->Offset) << " that points to : $";
       Out.Hex4(p->PointTo) << " = label : ";
       Out.Text(p->Label) << "\n";
       break;
     case TypeEntryPoint:
-      (Out.Text(str) << "Entry point at offset : $").Hex4(p->Offset) << ", label : ";
+      (Out << "Entry point at offset : $").Hex4(p->Offset) << ", label : ";
       Out.Text(p->Label) << "\n";
       break;
     default:
