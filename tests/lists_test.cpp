@@ -118,6 +118,56 @@ TEST(List, SearchFindsTheFirstItemAtAnOffsetThroughChanges) {
   ExpectSound(Target);
 }
 
+// The index by offset against a walk of the list, through many additions,
+// removals of the first item at an offset, of any item and of the last item
+// of an offset (which empties its slot of the table), sorts and merges; with
+// offsets crowded on a few values and spread over the whole range.
+TEST(List, SearchAgreesWithAWalkThroughManyChanges) {
+  std::mt19937 Random(99);
+  for (unsigned Spread : {16u, 3000u, 0x10000u}) {
+    List l;
+    std::vector<word> Used;
+    for (int Step = 0; Step < 4000; ++Step) {
+      const unsigned Op = Random() % 20;
+      if (Op < 9 || !l.First) {
+        const word o = static_cast<word>(Random() % Spread);
+        l.Add(TypeLabel, o, std::to_string(Step).c_str(), 0);
+        Used.push_back(o);
+      } else if (Op < 14) {
+        if (sListItem *p = l.Search(Used[Random() % Used.size()]))
+          l.Rm(p);
+      } else if (Op < 18) {
+        std::size_t k = Random() % l.card();
+        sListItem *p = l.First;
+        while (k--)
+          p = p->Next;
+        EXPECT_EQ(l.Rm(p), 1);
+      } else if (Op < 19) {
+        testing::internal::CaptureStderr();
+        l.SortFollowingToOffset();
+        testing::internal::GetCapturedStderr();
+      } else {
+        List Other;
+        Other.Merge(l);
+        l.Merge(Other);
+      }
+      if (Step % 10 != 0)
+        continue;
+      std::vector<sListItem *> FirstAt(0x10000, nullptr);
+      for (sListItem *p = l.First; p; p = p->Next)
+        if (!FirstAt[p->Offset])
+          FirstAt[p->Offset] = p;
+      for (word o : Used)
+        ASSERT_EQ(l.Search(o), FirstAt[o]) << "offset " << o << " at step " << Step;
+      for (int k = 0; k < 20; ++k) {
+        const word o = static_cast<word>(Random());
+        ASSERT_EQ(l.Search(o), FirstAt[o]) << "offset " << o << " at step " << Step;
+      }
+    }
+    ExpectSound(l);
+  }
+}
+
 TEST(List, GetNextFiltersByKind) {
   List l;
   l.Add(TypeLabel, 1, "a", 0);

@@ -16,9 +16,8 @@ namespace {
 
 std::uint32_t NextListId = 1;
 
-constexpr std::size_t NbOffsets = 0x10000;
 
-// Items and their texts are carved from blocks of 64 KB that come from
+// The texts of items are carved from blocks of 64 KB that come from
 // Errmalloc. Each piece starts with the address of its block; a block counts
 // the pieces in use and goes back to the heap when the last one is released,
 // so nothing outlives the lists that hold it. Taking a piece moves a
@@ -30,7 +29,7 @@ struct PieceBlock {
   char *End;
 };
 constexpr std::size_t BlockBytes = 64 * 1024;
-constexpr std::size_t Align = alignof(sListItem); // texts need none
+constexpr std::size_t Align = alignof(void *);
 constexpr std::size_t HeaderBytes = (sizeof(PieceBlock *) + Align - 1) / Align * Align;
 constexpr std::size_t BlockHeader = (sizeof(PieceBlock) + Align - 1) / Align * Align;
 PieceBlock *Current = nullptr;
@@ -59,6 +58,47 @@ void *TakePiece(std::size_t Size) {
   return Piece + HeaderBytes;
 }
 
+// Items, all of one size, have blocks of their own: an item released (an
+// entry point once traced, a reference once named) is the next one taken.
+// The blocks go back to the heap when no item is held any more.
+struct ItemBlock {
+  ItemBlock *Older;
+  std::size_t Used;
+  sListItem Items[1024];
+};
+ItemBlock *ItemBlocks = nullptr;
+sListItem *FreeItems = nullptr; // chained through Next
+std::size_t LiveItems = 0;
+
+sListItem *TakeItem() {
+  ++LiveItems;
+  if (sListItem *Item = FreeItems) {
+    FreeItems = Item->Next;
+    return Item;
+  }
+  constexpr std::size_t PerBlock = sizeof(ItemBlock::Items) / sizeof(sListItem);
+  if (!ItemBlocks || ItemBlocks->Used == PerBlock) {
+    auto *b = static_cast<ItemBlock *>(Errmalloc(sizeof(ItemBlock)));
+    b->Older = ItemBlocks;
+    b->Used = 0;
+    ItemBlocks = b;
+  }
+  return &ItemBlocks->Items[ItemBlocks->Used++];
+}
+
+void ReleaseItem(sListItem *Item) {
+  Item->Next = FreeItems;
+  FreeItems = Item;
+  if (--LiveItems != 0)
+    return;
+  while (ItemBlocks) {
+    ItemBlock *Older = ItemBlocks->Older;
+    std::free(ItemBlocks);
+    ItemBlocks = Older;
+  }
+  FreeItems = nullptr;
+}
+
 void ReleasePiece(void *Piece) {
   if (!Piece)
     return;
@@ -81,10 +121,12 @@ List::~List() { Free(); }
 
 List::List(List &&Other) noexcept
     : First(Other.First), Last(Other.Last), NbItems(Other.NbItems),
-      Index(std::move(Other.Index)), Indexed(Other.Indexed), Id(Other.Id) {
+      Index(std::move(Other.Index)), IndexUsed(Other.IndexUsed), Indexed(Other.Indexed),
+      Id(Other.Id) {
   Other.First = Other.Last = nullptr;
   Other.NbItems = 0;
   Other.Index.clear();
+  Other.IndexUsed = 0;
   Other.Indexed = false;
   Other.Id = NextListId++;
 }
@@ -97,11 +139,13 @@ List &List::operator=(List &&Other) noexcept {
     Last = Other.Last;
     NbItems = Other.NbItems;
     Index = std::move(Other.Index);
+    IndexUsed = Other.IndexUsed;
     Indexed = Other.Indexed;
     Id = Other.Id;
     Other.First = Other.Last = nullptr;
     Other.NbItems = 0;
     Other.Index.clear();
+    Other.IndexUsed = 0;
     Other.Indexed = false;
     Other.Id = NextListId++;
   }
@@ -109,41 +153,97 @@ List &List::operator=(List &&Other) noexcept {
 }
 
 void List::BuildIndex() {
-  Index.assign(NbOffsets, nullptr);
+  std::size_t Count = 0;
+  for (sListItem *p = First; p; p = p->Next)
+    ++Count;
+  std::size_t Slots = 16;
+  while (Slots < 2 * Count)
+    Slots *= 2;
+  Index.assign(Slots, nullptr);
+  IndexUsed = 0;
   Indexed = true;
   for (sListItem *p = First; p; p = p->Next)
     IndexAppend(p);
+}
+
+namespace {
+
+// Where the search for an offset starts in a table of Mask + 1 slots.
+std::size_t HomeSlot(word Offset, std::size_t Mask) {
+  const std::uint32_t h = Offset * 2654435761u;
+  return (h ^ (h >> 15)) & Mask;
+}
+
+} // namespace
+
+std::size_t List::IndexSlot(word Offset) const {
+  const std::size_t Mask = Index.size() - 1;
+  std::size_t s = HomeSlot(Offset, Mask);
+  while (Index[s] && Index[s]->Offset != Offset)
+    s = (s + 1) & Mask;
+  return s;
 }
 
 // Links Item, the newest in list order at its offset, into the chain of its
 // offset.
 void List::IndexAppend(sListItem *Item) {
   Item->NextSame = nullptr;
-  sListItem *&Head = Index[Item->Offset];
-  if (!Head) {
-    Head = Item;
-    Item->PrevSame = Item;
-  } else {
+  std::size_t s = IndexSlot(Item->Offset);
+  if (sListItem *Head = Index[s]) {
     sListItem *Tail = Head->PrevSame;
     Tail->NextSame = Item;
     Item->PrevSame = Tail;
     Head->PrevSame = Item;
+    return;
   }
+  if (2 * (IndexUsed + 1) > Index.size()) {
+    // A table twice as large, with the first item of every offset again.
+    std::vector<sListItem *> Heads;
+    Heads.reserve(IndexUsed);
+    for (sListItem *h : Index)
+      if (h)
+        Heads.push_back(h);
+    Index.assign(2 * Index.size(), nullptr);
+    for (sListItem *h : Heads)
+      Index[IndexSlot(h->Offset)] = h;
+    s = IndexSlot(Item->Offset);
+  }
+  Index[s] = Item;
+  Item->PrevSame = Item;
+  ++IndexUsed;
 }
 
 void List::IndexRemove(sListItem *Item) {
-  sListItem *&Head = Index[Item->Offset];
-  if (Head == Item) {
-    Head = Item->NextSame;
-    if (Head)
-      Head->PrevSame = Item->PrevSame;
-  } else {
+  std::size_t s = IndexSlot(Item->Offset);
+  sListItem *Head = Index[s];
+  if (Head != Item) {
     Item->PrevSame->NextSame = Item->NextSame;
     if (Item->NextSame)
       Item->NextSame->PrevSame = Item->PrevSame;
     else
       Head->PrevSame = Item->PrevSame;
+    return;
   }
+  if (Item->NextSame) {
+    Item->NextSame->PrevSame = Item->PrevSame;
+    Index[s] = Item->NextSame;
+    return;
+  }
+  // The offset has no item left: its slot is emptied, and the entries after
+  // it that would no longer be found move back into the gap.
+  const std::size_t Mask = Index.size() - 1;
+  --IndexUsed;
+  for (std::size_t j = (s + 1) & Mask; Index[j]; j = (j + 1) & Mask) {
+    const std::size_t Home = HomeSlot(Index[j]->Offset, Mask);
+    // Index[j] may stay unless its home lies cyclically after the gap s and
+    // up to j.
+    const bool Stays = s < j ? (Home > s && Home <= j) : (Home > s || Home <= j);
+    if (!Stays) {
+      Index[s] = Index[j];
+      s = j;
+    }
+  }
+  Index[s] = nullptr;
 }
 
 void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo) {
@@ -153,7 +253,7 @@ void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo)
     Text = static_cast<char *>(TakePiece(Length));
     std::memcpy(Text, pLabel, Length);
   }
-  auto *Item = static_cast<sListItem *>(TakePiece(sizeof(sListItem)));
+  sListItem *Item = TakeItem();
   Item->Next = nullptr;
   Item->Prev = Last;
   Item->Type = pType;
@@ -314,7 +414,7 @@ sListItem *List::Search(word pOffset) {
       return nullptr;
     BuildIndex();
   }
-  return Index[pOffset];
+  return Index[IndexSlot(pOffset)];
 }
 
 sListItem *List::GetNext(sListItem *Current, word pType) {
@@ -348,6 +448,7 @@ void List::Merge(List &TheList) {
   TheList.Last = nullptr;
   TheList.NbItems = 0;
   std::vector<sListItem *>().swap(TheList.Index);
+  TheList.IndexUsed = 0;
   TheList.Indexed = false;
 }
 
@@ -372,7 +473,7 @@ int List::Rm(sListItem *WhichOne) {
   --NbItems;
   Item->Owner = 0;
   ReleasePiece(Item->Label);
-  ReleasePiece(Item);
+  ReleaseItem(Item);
   return 1;
 }
 
@@ -380,6 +481,7 @@ void List::Free() {
   while (Rm(nullptr))
     ;
   std::vector<sListItem *>().swap(Index);
+  IndexUsed = 0;
   Indexed = false;
 }
 

@@ -65,13 +65,17 @@ public:
   void Free();
 
 private:
-  // Index by offset: the first item (in list order) at each offset. Built on
-  // the first Search, then kept up to date by every change.
+  // Index by offset: the first item (in list order) of each offset that has
+  // items, in a table of open addressing whose size follows the number of
+  // such offsets (at most half of its slots are used). Built on the first
+  // Search, then kept up to date by every change.
   std::vector<sListItem *> Index;
+  std::size_t IndexUsed = 0;
   bool Indexed = false;
   std::uint32_t Id;
 
   void BuildIndex();
+  std::size_t IndexSlot(word Offset) const; // the slot of Offset, or the free one it would take
   void IndexAppend(sListItem *Item);
   void IndexRemove(sListItem *Item);
 };
