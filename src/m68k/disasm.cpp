@@ -47,34 +47,15 @@ bool TakeWord(byte *&Code, word &Value) {
   return Inside;
 }
 
-// True when Format holds only the conversions %d, %c, %s, %X and %lX,
-// without flags, widths or precisions: the ones the operand texts use.
-bool PlainFormat(const char *Format) {
-  for (const char *f = Format; *f; ++f) {
-    if (*f != '%')
-      continue;
-    if (f[1] == 'l' && f[2] == 'X')
-      f += 2;
-    else if (f[1] == 'd' || f[1] == 'c' || f[1] == 's' || f[1] == 'X')
-      ++f;
-    else
-      return false;
-  }
-  return true;
-}
-
 // Bounded formatted output into an operand buffer: the text vsnprintf would
 // write with the size OperandTextMax. An operand is formatted for every row
-// tried, so the plain conversions are written here directly; any other
-// format goes to vsnprintf.
+// tried, so the conversions the operand texts use, %d, %c, %s, %X and %lX
+// without flags or widths, are written here directly; a format with any
+// other goes to vsnprintf.
 [[gnu::format(printf, 2, 3)]] void Put(char *str, const char *Format, ...) {
-  va_list Args;
+  va_list Args, Again;
   va_start(Args, Format);
-  if (!PlainFormat(Format)) {
-    std::vsnprintf(str, OperandTextMax, Format, Args);
-    va_end(Args);
-    return;
-  }
+  va_copy(Again, Args);
   char *Out = str;
   char *const Limit = str + OperandTextMax - 1; // room for the NUL
   auto Emit = [&](const char *From, std::size_t Count) {
@@ -82,23 +63,35 @@ bool PlainFormat(const char *Format) {
     std::memcpy(Out, From, Count);
     Out += Count;
   };
+  auto Hex = [&](unsigned long Value) {
+    char Digits[2 * sizeof Value];
+    char *d = Digits + sizeof Digits;
+    do {
+      *--d = "0123456789ABCDEF"[Value & 15];
+      Value >>= 4;
+    } while (Value);
+    Emit(d, static_cast<std::size_t>(Digits + sizeof Digits - d));
+  };
+  bool Plain = true;
   for (const char *f = Format; *f; ++f) {
     if (*f != '%') {
-      Emit(f, 1);
+      if (Out < Limit)
+        *Out++ = *f;
       continue;
     }
-    char Digits[24];
     switch (*++f) {
     case 'd': {
+      char Digits[16];
       const auto End = std::to_chars(Digits, Digits + sizeof Digits, va_arg(Args, int)).ptr;
       Emit(Digits, static_cast<std::size_t>(End - Digits));
       break;
     }
-    case 'c': {
-      const char c = static_cast<char>(va_arg(Args, int));
-      Emit(&c, 1);
+    case 'c':
+      if (Out < Limit)
+        *Out++ = static_cast<char>(va_arg(Args, int));
+      else
+        (void)va_arg(Args, int);
       break;
-    }
     case 's': {
       const char *Text = va_arg(Args, const char *);
       if (!Text)
@@ -106,24 +99,29 @@ bool PlainFormat(const char *Format) {
       Emit(Text, std::strlen(Text));
       break;
     }
-    default: { // X or lX: upper-case hexadecimal
-      unsigned long Value;
-      if (*f == 'l') {
+    case 'X':
+      Hex(va_arg(Args, unsigned));
+      break;
+    case 'l':
+      if (f[1] == 'X') {
         ++f;
-        Value = va_arg(Args, unsigned long);
-      } else {
-        Value = va_arg(Args, unsigned);
+        Hex(va_arg(Args, unsigned long));
+        break;
       }
-      char *End = std::to_chars(Digits, Digits + sizeof Digits, Value, 16).ptr;
-      for (char *d = Digits; d < End; ++d)
-        if (*d >= 'a')
-          *d = static_cast<char>(*d - 'a' + 'A');
-      Emit(Digits, static_cast<std::size_t>(End - Digits));
+      Plain = false;
+      break;
+    default:
+      Plain = false;
       break;
     }
-    }
+    if (!Plain)
+      break;
   }
-  *Out = '\0';
+  if (Plain)
+    *Out = '\0';
+  else
+    std::vsnprintf(str, OperandTextMax, Format, Again);
+  va_end(Again);
   va_end(Args);
 }
 
@@ -498,22 +496,30 @@ constexpr std::size_t LineMax = 2 * OperandTextMax + MnemonicMax + 2;
 char Asm[LineMax];
 char LongForm[2 * LineMax + 32];
 
-// Copies From[0 .. Count-1] to the end of the text at To (size MnemonicMax).
-void AppendPart(char *To, const char *From, std::size_t Count) {
-  std::size_t Length = std::strlen(To);
-  if (Count > MnemonicMax - 1 - Length)
-    Count = MnemonicMax - 1 - Length;
-  std::memcpy(To + Length, From, Count);
-  To[Length + Count] = '\0';
-}
+// A text of at most MnemonicMax - 1 characters, built at To, with its length.
+struct MnemonicText {
+  char *To;
+  std::size_t Length = 0;
+  explicit MnemonicText(char *Buffer) : To(Buffer) { To[0] = '\0'; }
+  // Copies From[0 .. Count-1] to the end of the text, as far as there is room.
+  void Append(const char *From, std::size_t Count) {
+    if (Count > MnemonicMax - 1 - Length)
+      Count = MnemonicMax - 1 - Length;
+    std::memcpy(To + Length, From, Count);
+    Length += Count;
+    To[Length] = '\0';
+  }
+};
 
-// The mnemonic of a row for this opcode: the size suffix of a sized row,
-// the condition of a "CC" row and the direction of an "F" row. A sized row
-// whose size field holds 11 does not fit (Found = 0).
-void BuildMnemonic(char *Out, const sInstructionList &Row, word Opcode, int &Found,
-                   int &IsCCBranch) {
-  char Text[MnemonicMax] = "";
-  AppendPart(Text, Row.Mnemonic, std::strlen(Row.Mnemonic));
+// The mnemonic of a row for this opcode, written at Out: the size suffix of
+// a sized row, the condition of a "CC" row and the direction of an "F" row.
+// A sized row whose size field holds 11 does not fit (Found = 0). Returns
+// the length of the mnemonic.
+std::size_t BuildMnemonic(char *Out, const sInstructionList &Row, word Opcode, int &Found,
+                          int &IsCCBranch) {
+  char Buffer[MnemonicMax];
+  MnemonicText Text(Buffer);
+  Text.Append(Row.Mnemonic, std::strlen(Row.Mnemonic));
   if (Row.SizeOperandes & 8) {
     static const char *const Suffix[3] = {".b", ".w", ".l"};
     static const std::int16_t Width[3] = {1, 2, 4};
@@ -521,59 +527,68 @@ void BuildMnemonic(char *Out, const sInstructionList &Row, word Opcode, int &Fou
     if (Field == 3) {
       Found = 0;
     } else {
-      AppendPart(Text, Suffix[Field], 2);
+      Text.Append(Suffix[Field], 2);
       Size = Width[Field];
     }
   }
 
-  Out[0] = '\0';
-  const char *Dot = std::strchr(Text, '.');
-  const char *Rest = Dot ? Dot : Text + std::strlen(Text);
-  if (Text[0] == 'C') {
+  MnemonicText Result(Out);
+  const char *End = Buffer + Text.Length;
+  const char *Dot = static_cast<const char *>(std::memchr(Buffer, '.', Text.Length));
+  const char *Rest = Dot ? Dot : End;
+  const std::size_t RestLength = static_cast<std::size_t>(End - Rest);
+  if (Buffer[0] == 'C') {
     // "CCb.s", "CCb.w", "CCdb", "CCs": stem, condition, suffix.
     const int Condition = ConditionField(Opcode);
-    const char *Stem = Text + 2;
+    const char *Stem = Buffer + 2;
     const std::size_t StemLength = static_cast<std::size_t>(Rest - Stem);
     // Condition 0 is "true": st and dbt, but bra for the branch.
     const bool IsSet = StemLength == 1 && Stem[0] == 's';
-    const bool IsDb = StemLength == 2 && std::strncmp(Stem, "db", 2) == 0;
+    const bool IsDb = StemLength == 2 && Stem[0] == 'd' && Stem[1] == 'b';
     const bool AlwaysTrue = Condition == 0 && (IsSet || IsDb);
     const char *Name = AlwaysTrue ? "t" : CCodes[Condition];
-    AppendPart(Out, Stem, StemLength);
-    AppendPart(Out, Name, std::strlen(Name));
-    AppendPart(Out, Rest, std::strlen(Rest));
+    Result.Append(Stem, StemLength);
+    Result.Append(Name, std::strlen(Name));
+    Result.Append(Rest, RestLength);
     if (Out[0] != 's')
       IsCCBranch = 1;
-  } else if (Text[0] == 'F') {
+  } else if (Buffer[0] == 'F') {
     // "Fas", "Fls", "Frox", "Fro" with an optional suffix: bit 8 set shifts left.
-    AppendPart(Out, Text + 1, static_cast<std::size_t>(Rest - (Text + 1)));
-    AppendPart(Out, LeftBit(Opcode) ? "l" : "r", 1);
-    AppendPart(Out, Rest, std::strlen(Rest));
+    Result.Append(Buffer + 1, static_cast<std::size_t>(Rest - (Buffer + 1)));
+    Result.Append(LeftBit(Opcode) ? "l" : "r", 1);
+    Result.Append(Rest, RestLength);
   } else {
-    AppendPart(Out, Text, std::strlen(Text));
+    Result.Append(Buffer, Text.Length);
   }
+  return Result.Length;
 }
 
-// The rows whose pattern an opcode with given top four bits can match, in
+// The rows whose pattern an opcode with given top eight bits can match, in
 // table order. Walking them instead of the whole table finds the same first
-// row that fits, with about an eighth of the comparisons.
+// row that fits, with a few comparisons instead of up to 118.
 struct RowGroup {
-  int Count = 0;
+  std::uint8_t Count = 0;
   std::uint8_t Rows[NbInstructions];
 };
 
 const RowGroup &RowsFor(word Opcode) {
   static const auto Groups = [] {
-    std::array<RowGroup, 16> g{};
-    for (unsigned Top = 0; Top < 16; ++Top)
+    std::array<RowGroup, 256> g{};
+    for (unsigned Top = 0; Top < 256; ++Top)
       for (int r = 0; r < NbInstructions; ++r) {
         const sInstructionList &Row = InstructionsTable[r];
-        if (((Top << 12 ^ Row.CleanOpcode) & Row.Mask & 0xF000) == 0)
+        if (((Top << 8 ^ Row.CleanOpcode) & Row.Mask & 0xFF00) == 0)
           g[Top].Rows[g[Top].Count++] = static_cast<std::uint8_t>(r);
       }
     return g;
   }();
-  return Groups[Opcode >> 12];
+  return Groups[Opcode >> 8];
+}
+
+// True when Text begins with Prefix. Text lies in one of the line buffers,
+// which are longer than any prefix, and a shorter text differs at its NUL.
+template <std::size_t N> bool StartsWith(const char *Text, const char (&Prefix)[N]) {
+  return std::memcmp(Text, Prefix, N - 1) == 0;
 }
 
 void AddEntryPoint(word Target) {
@@ -621,8 +636,7 @@ byte *Disasm(byte *pCode) {
     SourceItem = nullptr;
     Overrun = false;
     Size = static_cast<std::int16_t>(Row.SizeOperandes);
-    BuildMnemonic(Asm, Row, Opcode, Found, IsCCBranch);
-    std::size_t Length = std::strlen(Asm);
+    std::size_t Length = BuildMnemonic(Asm, Row, Opcode, Found, IsCCBranch);
     Asm[Length++] = '\t';
     Asm[Length] = '\0';
 
@@ -673,8 +687,8 @@ byte *Disasm(byte *pCode) {
   // bra.w and bsr.w are written as data words, so that an assembler does not
   // shorten them to the 8-bit form and every offset stays where it is.
   const char *Line = Asm;
-  const bool LongBra = std::strncmp(Asm, "bra.w", 5) == 0;
-  const bool LongBsr = !LongBra && std::strncmp(Asm, "bsr.w", 5) == 0;
+  const bool LongBra = StartsWith(Asm, "bra.w");
+  const bool LongBsr = !LongBra && StartsWith(Asm, "bsr.w");
   if (LongBra || LongBsr) {
     // Asm + 6 is the operand after "bra.w" and the tab: the target's label.
     std::snprintf(LongForm, sizeof LongForm, "dc.w\t$%s\n\tdc.w\t%s-*\t; %s",
@@ -689,7 +703,7 @@ byte *Disasm(byte *pCode) {
   for (std::size_t i = OffsetInstruction; i < OffsetNext; ++i)
     Buffer->Flags[i] |= FlagCode;
 
-  if (std::strncmp(Line, "rts", 3) == 0)
+  if (StartsWith(Line, "rts"))
     return nullptr;
   if (IsBra) {
     AddEntryPoint(Referenced);
@@ -699,21 +713,21 @@ byte *Disasm(byte *pCode) {
     AddEntryPoint(Referenced);
     return Code;
   }
-  if (std::strncmp(Line, "jmp", 3) == 0) {
+  if (StartsWith(Line, "jmp")) {
     if (Referenced)
       AddEntryPoint(Referenced);
     return nullptr;
   }
-  if (std::strncmp(Line, "jsr", 3) == 0) {
+  if (StartsWith(Line, "jsr")) {
     if (Referenced)
       AddEntryPoint(Referenced);
     return Code;
   }
-  if (std::strncmp(Line, "bra", 3) == 0) {
+  if (StartsWith(Line, "bra")) {
     AddEntryPoint(Referenced);
     return nullptr;
   }
-  if (std::strncmp(Line, "bsr", 3) == 0 || IsCCBranch) {
+  if (StartsWith(Line, "bsr") || IsCCBranch) {
     AddEntryPoint(Referenced);
     return Code;
   }
