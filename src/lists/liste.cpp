@@ -289,11 +289,11 @@ struct SortKey {
 void SortAndCount(std::vector<SortKey> &Keys, std::vector<std::uint32_t> &Larger) {
   const std::size_t n = Keys.size();
   Larger.assign(n, 0);
-  std::vector<std::size_t> Runs{0}; // where each run starts, then n
+  std::vector<std::uint32_t> Runs{0}; // where each run starts, then n
   for (std::size_t i = 1; i < n; ++i)
     if (Keys[i].Offset < Keys[i - 1].Offset)
-      Runs.push_back(i);
-  Runs.push_back(n);
+      Runs.push_back(static_cast<std::uint32_t>(i));
+  Runs.push_back(static_cast<std::uint32_t>(n));
   std::vector<SortKey> Merged(n);
   while (Runs.size() > 2) {
     std::size_t Kept = 1; // Runs[0] stays 0
@@ -313,36 +313,32 @@ void SortAndCount(std::vector<SortKey> &Keys, std::vector<std::uint32_t> &Larger
         Merged[k++] = Keys[i++];
       while (j < High)
         Merged[k++] = Keys[j++];
-      Runs[Kept++] = High;
+      Runs[Kept++] = static_cast<std::uint32_t>(High);
     }
     Runs.resize(Kept);
     Keys.swap(Merged);
   }
 }
 
-// The exchange count of every pass that a neighbour-exchange sort would
-// make. A pass moves every item that has a strictly larger offset somewhere
+// Calls Pass with the exchange count of every pass that a neighbour-exchange
+// sort would make, the last one being 0. A pass moves every item that has a strictly larger offset somewhere
 // before it one place to the left, so pass k exchanges as many items as have
 // at least k larger offsets before them in the original order, and the sort
 // stops after the first pass without an exchange.
-std::vector<unsigned> PassesOf(const std::vector<std::uint32_t> &Larger) {
-  std::vector<unsigned> WithExactly; // WithExactly[c]: items with c larger before
-  for (std::uint32_t c : Larger) {
-    if (c >= WithExactly.size())
-      WithExactly.resize(std::size_t(c) + 1, 0);
+template <class F> void ForEachPass(const std::vector<std::uint32_t> &Larger, F Pass) {
+  std::uint32_t Most = 0;
+  for (std::uint32_t c : Larger)
+    Most = std::max(Most, c);
+  std::vector<unsigned> WithExactly(std::size_t(Most) + 1, 0); // items with c larger before
+  for (std::uint32_t c : Larger)
     ++WithExactly[c];
-  }
-  std::vector<unsigned> Passes;
   unsigned Remaining = static_cast<unsigned>(Larger.size());
   for (std::size_t c = 0; c < WithExactly.size(); ++c) {
     Remaining -= WithExactly[c]; // items with more than c larger offsets before
-    Passes.push_back(Remaining);
+    Pass(Remaining);
     if (Remaining == 0)
       break;
   }
-  if (Passes.empty())
-    Passes.push_back(0);
-  return Passes;
 }
 
 } // namespace
@@ -354,7 +350,9 @@ std::vector<unsigned> ExchangeSortPasses(const std::vector<word> &Offsets) {
     Keys.push_back({o, static_cast<std::uint32_t>(Keys.size())});
   std::vector<std::uint32_t> Larger;
   SortAndCount(Keys, Larger);
-  return PassesOf(Larger);
+  std::vector<unsigned> Passes;
+  ForEachPass(Larger, [&](unsigned Count) { Passes.push_back(Count); });
+  return Passes;
 }
 
 void List::SortFollowingToOffset() {
@@ -366,8 +364,13 @@ void List::SortFollowingToOffset() {
     word Offset;
     word PointTo;
   };
+  std::size_t Count = 0;
+  for (sListItem *p = First; p; p = p->Next)
+    ++Count;
   std::vector<Contents> Items;
   std::vector<SortKey> Keys;
+  Items.reserve(Count);
+  Keys.reserve(Count);
   for (sListItem *p = First; p; p = p->Next) {
     Keys.push_back({p->Offset, static_cast<std::uint32_t>(Items.size())});
     Items.push_back({p->Label, p->Type, p->Offset, p->PointTo});
@@ -381,16 +384,19 @@ void List::SortFollowingToOffset() {
   // thousands.
   char Block[4096];
   std::size_t Used = 0;
-  for (unsigned Count : PassesOf(Larger)) {
-    if (Used + 32 > sizeof Block) {
+  ForEachPass(Larger, [&](unsigned Exchanges) {
+    char Line[16] = {'\r'}; // "\r%u   "
+    char *End = std::to_chars(Line + 1, Line + sizeof Line - 3, Exchanges).ptr;
+    for (int k = 0; k < 3; ++k)
+      *End++ = ' ';
+    const std::size_t Length = static_cast<std::size_t>(End - Line);
+    if (Used + Length > sizeof Block) {
       std::fwrite(Block, 1, Used, stderr);
       Used = 0;
     }
-    Block[Used++] = '\r';
-    Used = static_cast<std::size_t>(std::to_chars(Block + Used, Block + sizeof Block, Count).ptr - Block);
-    for (int k = 0; k < 3; ++k)
-      Block[Used++] = ' ';
-  }
+    std::memcpy(Block + Used, Line, Length);
+    Used += Length;
+  });
   std::fwrite(Block, 1, Used, stderr);
 
   // The chain stays as it is; only the contents move between its items.
