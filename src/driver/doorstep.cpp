@@ -55,12 +55,22 @@ void FlushEcho() {
   }
 }
 
+// "Got from .nfo : %s at $%04X\n" of a key (at most 99 characters) and an
+// offset, written out.
 void EchoRecord(const char *Key, word Offset) {
-  char Line[160]; // the key has at most 99 characters
-  const int Length = std::snprintf(Line, sizeof Line, "Got from .nfo : %s at $%04X\n", Key, Offset);
-  if (Length <= 0)
-    return;
-  const std::size_t n = std::min(static_cast<std::size_t>(Length), sizeof Line - 1);
+  static const char Digits[] = "0123456789ABCDEF";
+  char Line[160];
+  std::size_t n = 0;
+  auto Put = [&](const char *Text, std::size_t Count) {
+    std::memcpy(Line + n, Text, Count);
+    n += Count;
+  };
+  Put("Got from .nfo : ", 16);
+  Put(Key, std::min(std::strlen(Key), sizeof Line - 32));
+  Put(" at $", 5);
+  for (int Shift = 12; Shift >= 0; Shift -= 4)
+    Line[n++] = Digits[(Offset >> Shift) & 15];
+  Line[n++] = '\n';
   if (EchoLength + n > sizeof Echo)
     FlushEcho();
   std::memcpy(Echo + EchoLength, Line, n);
