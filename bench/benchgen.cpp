@@ -849,11 +849,12 @@ Output DataShape(std::size_t Length, std::uint64_t Seed) {
 
   // The code at the end: a lea per PC-relative label, ROM calls, rts; and
   // the DB92 tables before it. Keep room for them.
-  const std::size_t CodeShare = Length / 12, Db92Share = Length / 16;
+  const std::size_t CodeShare = Length / 5, Db92Share = Length / 16;
   while (L.DataBytes() + 2 * RelocSlots.size() + CodeShare + Db92Share + 64 < Length) {
-    // One label in three comes from a relocation (6 bytes each, with the
-    // table word); the others from DB92 names, lea operands and stop points.
-    if (RelocSlots.size() * 3 < Wanted.size()) {
+    // Five labels in nine come from relocations (6 bytes each, with the
+    // table word); the others from DB92 names, PC-relative operands in the
+    // code and, as an info file may name a few, stop points.
+    if (RelocSlots.size() * 9 < Wanted.size() * 5) {
       if (R.Chance(30))
         Want();
       RelocSlots.push_back(b.Here());
@@ -945,8 +946,9 @@ Output DataShape(std::size_t Length, std::uint64_t Seed) {
     }
   }
 
-  // Labels: relocations first, then DB92 names, then lea operands in main,
-  // the rest as stop points. Relocations to spare point at labels again.
+  // Labels: relocations first, then DB92 names, then lea and pea operands in
+  // main, a few hundred stop points; a place left over stays unlabelled.
+  // Relocations to spare point at labels again.
   R.Shuffle(Wanted);
   std::size_t w = 0;
   for (std::size_t k = 0; k < RelocSlots.size(); ++k) {
@@ -966,16 +968,20 @@ Output DataShape(std::size_t Length, std::uint64_t Seed) {
   }
   L.Main = WriteDb92(L, Labs, Vars);
   std::vector<std::size_t> Stops;
-  while (w < Wanted.size()) {
-    if (L.DataBytes() + 12 + 32 < Length && R.Chance(75)) {
+  std::size_t PcRelative = 0;
+  const std::size_t MaxStops = 256;
+  for (; w < Wanted.size(); ++w) {
+    if (L.DataBytes() + 12 + 32 < Length && (R.Chance(85) || Stops.size() == MaxStops)) {
       const std::size_t At = b.Here();
-      b.W(0x41FA); // lea label(pc),a0
+      b.W(R.Chance(70) ? 0x41FA : 0x487A); // lea label(pc),a0 or pea label(pc)
       L.Disp16(At + 2, Wanted[w]);
       b.W(0);
-    } else {
+      ++PcRelative;
+    } else if (Stops.size() < MaxStops) {
       Stops.push_back(Wanted[w]);
+    } else {
+      continue;
     }
-    ++w;
     if (R.Chance(10) && L.DataBytes() + 12 + 32 < Length) {
       const word n = static_cast<word>(R.Below(0x600));
       L.RomCall(b.Here() + 2, n);
@@ -990,10 +996,13 @@ Output DataShape(std::size_t Length, std::uint64_t Seed) {
   std::string Info = "FindStrings =1\n";
   for (std::size_t s : Stops)
     Info += "StopPoint =" + Hex(Base + s) + "\n";
+  const std::size_t ByReloc = std::min(RelocSlots.size(), Wanted.size());
   return {L.P.Data(), L.P.VarName, Info,
-          std::to_string(Wanted.size()) + " labelled places (" + std::to_string(Stops.size()) +
-              " stop points, " + std::to_string(Labs.size() + Vars.size()) + " DB92 names), " +
-              L.Summary()};
+          std::to_string(ByReloc + Labs.size() + Vars.size() + PcRelative + Stops.size()) +
+              " labels (" + std::to_string(ByReloc) + " by relocations, " +
+              std::to_string(Labs.size() + Vars.size()) + " DB92 names, " +
+              std::to_string(PcRelative) + " PC-relative operands, " +
+              std::to_string(Stops.size()) + " stop points), " + L.Summary()};
 }
 
 // ---------------------------------------------------------------------------
