@@ -1164,7 +1164,7 @@ int main(int argc, char **argv) {
       const std::size_t Length = std::min<std::size_t>(std::size_t(Kb) * 1024, MaxData);
       if (Length < 2048)
         throw std::runtime_error("sizes start at 2 KB");
-      const std::string Suffix = "-" + std::to_string(Kb) + "k";
+      const std::string Suffix = '-' + std::to_string(Kb) + 'k';
       const Output Code = CodeShape(Length, 0xC0DE0000 + Kb);
       Write(Dir, "code" + Suffix, Code, Code.Info);
       const Output Data = DataShape(Length, 0xDA7A0000 + Kb);
