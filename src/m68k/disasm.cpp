@@ -690,9 +690,22 @@ byte *Disasm(byte *pCode) {
   const bool LongBra = StartsWith(Asm, "bra.w");
   const bool LongBsr = !LongBra && StartsWith(Asm, "bsr.w");
   if (LongBra || LongBsr) {
-    // Asm + 6 is the operand after "bra.w" and the tab: the target's label.
-    std::snprintf(LongForm, sizeof LongForm, "dc.w\t$%s\n\tdc.w\t%s-*\t; %s",
-                  LongBra ? "6000" : "6100", Asm + 6, Asm);
+    // "dc.w\t$%s\n\tdc.w\t%s-*\t; %s" of the opcode, the operand after
+    // "bra.w" and the tab (the target's label) at Asm + 6, and the line;
+    // LongForm holds it whole.
+    const std::size_t Length = std::strlen(Asm);
+    char *Out = LongForm;
+    auto Put = [&](const char *Text, std::size_t Count) {
+      std::memcpy(Out, Text, Count);
+      Out += Count;
+    };
+    Put("dc.w\t$", 6);
+    Put(LongBra ? "6000" : "6100", 4);
+    Put("\n\tdc.w\t", 7);
+    Put(Asm + 6, Length - 6);
+    Put("-*\t; ", 5);
+    Put(Asm, Length);
+    *Out = '\0';
     Line = LongForm;
     IsBra = LongBra;
     IsBsr = LongBsr;
