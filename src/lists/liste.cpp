@@ -273,51 +273,91 @@ void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo)
 
 namespace {
 
-// An item's offset and its place in the list before the sort.
-struct SortKey {
-  word Offset;
-  std::uint32_t Place;
+// The sort works on keys that hold an item's offset in their high bits and
+// its place in the list before the sort in the low ones: 32-bit keys for a
+// list of up to 65,536 items, 64-bit keys beyond. Keys compare as wholes.
+template <class Key, int PlaceBits> struct SortKeys {
+  static constexpr Key PlaceMask = (Key(1) << PlaceBits) - 1;
+  static Key Make(word Offset, std::size_t Place) {
+    return static_cast<Key>(Key(Offset) << PlaceBits | Place);
+  }
+  static std::size_t PlaceOf(Key k) { return static_cast<std::size_t>(k & PlaceMask); }
+
+  // Sorts Keys by offset, keeping the order of equal offsets, and counts
+  // for every item the items before it in the list that have a strictly
+  // larger offset (Larger is indexed by place). Stretches whose offsets
+  // never fall are made at least 8 items long by insertion, each shift
+  // past a larger item counting one; then neighbouring runs are merged
+  // until one is left. A merge joins a run of earlier items with one of
+  // later items, so comparing whole keys keeps equal offsets in order, and
+  // when it takes an item from the right run every item still waiting in
+  // the left run has a larger offset.
+  static void SortAndCount(std::vector<Key> &Keys, std::vector<std::uint32_t> &Larger) {
+    const std::size_t n = Keys.size();
+    constexpr std::size_t MinRun = 8;
+    Larger.assign(n, 0);
+    std::vector<std::uint32_t> Runs{0}; // where each run starts, then n
+    for (std::size_t Start = 0; Start < n;) {
+      std::size_t End = Start + 1;
+      while (End < n && Keys[End - 1] < Keys[End])
+        ++End;
+      for (const std::size_t Least = std::min(n, Start + MinRun); End < Least; ++End) {
+        const Key x = Keys[End];
+        std::size_t j = End;
+        for (; j > Start && x < Keys[j - 1]; --j)
+          Keys[j] = Keys[j - 1];
+        Keys[j] = x;
+        Larger[PlaceOf(x)] += static_cast<std::uint32_t>(End - j);
+      }
+      Runs.push_back(static_cast<std::uint32_t>(End));
+      Start = End;
+    }
+    std::vector<Key> Merged(n);
+    while (Runs.size() > 2) {
+      std::size_t Kept = 1; // Runs[0] stays 0
+      for (std::size_t r = 0; r + 1 < Runs.size(); r += 2) {
+        const std::size_t Low = Runs[r], Mid = Runs[r + 1];
+        const std::size_t High = r + 2 < Runs.size() ? Runs[r + 2] : Mid;
+        std::size_t i = Low, j = Mid, k = Low;
+        while (i < Mid && j < High) {
+          if (Keys[j] < Keys[i]) {
+            Larger[PlaceOf(Keys[j])] += static_cast<std::uint32_t>(Mid - i);
+            Merged[k++] = Keys[j++];
+          } else {
+            Merged[k++] = Keys[i++];
+          }
+        }
+        while (i < Mid)
+          Merged[k++] = Keys[i++];
+        while (j < High)
+          Merged[k++] = Keys[j++];
+        Runs[Kept++] = static_cast<std::uint32_t>(High);
+      }
+      Runs.resize(Kept);
+      Keys.swap(Merged);
+    }
+  }
+
+  // Sorts the offsets, each given by its place, and calls Sorted with the
+  // places in sorted order and the tally of larger offsets before each.
+  template <class OffsetAt, class Then>
+  static void Run(std::size_t n, OffsetAt Offset, Then Sorted) {
+    std::vector<Key> Keys;
+    Keys.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+      Keys.push_back(Make(Offset(i), i));
+    std::vector<std::uint32_t> Larger;
+    SortAndCount(Keys, Larger);
+    Sorted([&](std::size_t i) { return PlaceOf(Keys[i]); }, Larger);
+  }
 };
 
-// Sorts Keys by offset, keeping the order of equal offsets, and counts for
-// every item the items before it in the list that have a strictly larger
-// offset. A merge sort of the list's runs (stretches whose offsets never
-// fall, so a listing traced and written mostly in order takes few merges),
-// each merge joining two neighbouring runs: when it takes an item from the
-// right run, every item still waiting in the left run is larger than it,
-// the equal ones having been taken first. Larger is indexed by Place.
-void SortAndCount(std::vector<SortKey> &Keys, std::vector<std::uint32_t> &Larger) {
-  const std::size_t n = Keys.size();
-  Larger.assign(n, 0);
-  std::vector<std::uint32_t> Runs{0}; // where each run starts, then n
-  for (std::size_t i = 1; i < n; ++i)
-    if (Keys[i].Offset < Keys[i - 1].Offset)
-      Runs.push_back(static_cast<std::uint32_t>(i));
-  Runs.push_back(static_cast<std::uint32_t>(n));
-  std::vector<SortKey> Merged(n);
-  while (Runs.size() > 2) {
-    std::size_t Kept = 1; // Runs[0] stays 0
-    for (std::size_t r = 0; r + 1 < Runs.size(); r += 2) {
-      const std::size_t Low = Runs[r], Mid = Runs[r + 1];
-      const std::size_t High = r + 2 < Runs.size() ? Runs[r + 2] : Mid;
-      std::size_t i = Low, j = Mid, k = Low;
-      while (i < Mid && j < High) {
-        if (Keys[j].Offset < Keys[i].Offset) {
-          Larger[Keys[j].Place] += static_cast<std::uint32_t>(Mid - i);
-          Merged[k++] = Keys[j++];
-        } else {
-          Merged[k++] = Keys[i++];
-        }
-      }
-      while (i < Mid)
-        Merged[k++] = Keys[i++];
-      while (j < High)
-        Merged[k++] = Keys[j++];
-      Runs[Kept++] = static_cast<std::uint32_t>(High);
-    }
-    Runs.resize(Kept);
-    Keys.swap(Merged);
-  }
+// Sorts n offsets (Offset(i) for place i) and calls Sorted(PlaceAt, Larger).
+template <class OffsetAt, class Then> void SortOffsets(std::size_t n, OffsetAt Offset, Then Sorted) {
+  if (n <= 0x10000)
+    SortKeys<std::uint32_t, 16>::Run(n, Offset, Sorted);
+  else
+    SortKeys<std::uint64_t, 32>::Run(n, Offset, Sorted);
 }
 
 // Calls Pass with the exchange count of every pass that a neighbour-exchange
@@ -344,14 +384,12 @@ template <class F> void ForEachPass(const std::vector<std::uint32_t> &Larger, F 
 } // namespace
 
 std::vector<unsigned> ExchangeSortPasses(const std::vector<word> &Offsets) {
-  std::vector<SortKey> Keys;
-  Keys.reserve(Offsets.size());
-  for (word o : Offsets)
-    Keys.push_back({o, static_cast<std::uint32_t>(Keys.size())});
-  std::vector<std::uint32_t> Larger;
-  SortAndCount(Keys, Larger);
   std::vector<unsigned> Passes;
-  ForEachPass(Larger, [&](unsigned Count) { Passes.push_back(Count); });
+  SortOffsets(
+      Offsets.size(), [&](std::size_t i) { return Offsets[i]; },
+      [&](auto, const std::vector<std::uint32_t> &Larger) {
+        ForEachPass(Larger, [&](unsigned Count) { Passes.push_back(Count); });
+      });
   return Passes;
 }
 
@@ -368,46 +406,44 @@ void List::SortFollowingToOffset() {
   for (sListItem *p = First; p; p = p->Next)
     ++Count;
   std::vector<Contents> Items;
-  std::vector<SortKey> Keys;
   Items.reserve(Count);
-  Keys.reserve(Count);
-  for (sListItem *p = First; p; p = p->Next) {
-    Keys.push_back({p->Offset, static_cast<std::uint32_t>(Items.size())});
+  for (sListItem *p = First; p; p = p->Next)
     Items.push_back({p->Label, p->Type, p->Offset, p->PointTo});
-  }
-  std::vector<std::uint32_t> Larger;
-  SortAndCount(Keys, Larger);
 
-  // Every pass count is known before anything moves. Standard error is not
-  // buffered, so the lines are gathered and written in blocks: the same
-  // bytes as one write per pass, without a system call for each of
-  // thousands.
-  char Block[4096];
-  std::size_t Used = 0;
-  ForEachPass(Larger, [&](unsigned Exchanges) {
-    char Line[16] = {'\r'}; // "\r%u   "
-    char *End = std::to_chars(Line + 1, Line + sizeof Line - 3, Exchanges).ptr;
-    for (int k = 0; k < 3; ++k)
-      *End++ = ' ';
-    const std::size_t Length = static_cast<std::size_t>(End - Line);
-    if (Used + Length > sizeof Block) {
-      std::fwrite(Block, 1, Used, stderr);
-      Used = 0;
-    }
-    std::memcpy(Block + Used, Line, Length);
-    Used += Length;
-  });
-  std::fwrite(Block, 1, Used, stderr);
+  SortOffsets(
+      Items.size(), [&](std::size_t i) { return Items[i].Offset; },
+      [&](auto PlaceAt, const std::vector<std::uint32_t> &Larger) {
+        // Every pass count is known before anything moves. Standard error
+        // is not buffered, so the lines are gathered and written in blocks:
+        // the same bytes as one write per pass, without a system call for
+        // each of thousands.
+        char Block[4096];
+        std::size_t Used = 0;
+        ForEachPass(Larger, [&](unsigned Exchanges) {
+          char Line[16] = {'\r'}; // "\r%u   "
+          char *End = std::to_chars(Line + 1, Line + sizeof Line - 3, Exchanges).ptr;
+          for (int k = 0; k < 3; ++k)
+            *End++ = ' ';
+          const std::size_t Length = static_cast<std::size_t>(End - Line);
+          if (Used + Length > sizeof Block) {
+            std::fwrite(Block, 1, Used, stderr);
+            Used = 0;
+          }
+          std::memcpy(Block + Used, Line, Length);
+          Used += Length;
+        });
+        std::fwrite(Block, 1, Used, stderr);
 
-  // The chain stays as it is; only the contents move between its items.
-  std::size_t i = 0;
-  for (sListItem *p = First; p; p = p->Next, ++i) {
-    const Contents &c = Items[Keys[i].Place];
-    p->Type = c.Type;
-    p->Offset = c.Offset;
-    p->Label = c.Label;
-    p->PointTo = c.PointTo;
-  }
+        // The chain stays as it is; only the contents move between its items.
+        std::size_t i = 0;
+        for (sListItem *p = First; p; p = p->Next, ++i) {
+          const Contents &c = Items[PlaceAt(i)];
+          p->Type = c.Type;
+          p->Offset = c.Offset;
+          p->Label = c.Label;
+          p->PointTo = c.PointTo;
+        }
+      });
   if (Indexed)
     BuildIndex();
   std::fputs("\rEnd of sort.\n", stderr);
