@@ -314,3 +314,67 @@ TEST(List, PrintLineForms) {
                      "Reloc item at : $0022 that points to : $0040 = label : L001\n"
                      "Entry point at offset : $0030, label : _main\n");
 }
+
+// The list against a plain model of it, under random changes: look-ups by
+// offset, order, removal anywhere, sorting, merging and emptying.
+TEST(List, BehavesLikeAPlainSequenceUnderRandomChanges) {
+  struct Model {
+    word Offset;
+    std::string Text;
+  };
+  std::mt19937 Random(99);
+  for (int Round = 0; Round < 40; ++Round) {
+    List l;
+    std::vector<Model> m;
+    const unsigned Range = (Round % 2) ? 16 : 4000;
+    int Serial = 0;
+    for (int Step = 0; Step < 3000; ++Step) {
+      const unsigned Op = Random() % 100;
+      if (Op < 50) {
+        word o = static_cast<word>(Random() % Range);
+        std::string t = std::to_string(Serial++);
+        l.Add(TypeLabel, o, t.c_str(), 0);
+        m.push_back({o, t});
+      } else if (Op < 75 && !m.empty()) {
+        // Remove the item at a random place, found by walking the chain.
+        std::size_t k = Random() % m.size();
+        sListItem *p = l.First;
+        for (std::size_t i = 0; i < k; ++i)
+          p = p->Next;
+        ASSERT_EQ(l.Rm(p), 1);
+        m.erase(m.begin() + static_cast<long>(k));
+      } else if (Op < 95) {
+        word o = static_cast<word>(Random() % Range);
+        sListItem *Found = l.Search(o);
+        auto Want = std::find_if(m.begin(), m.end(), [&](const Model &x) { return x.Offset == o; });
+        if (Want == m.end())
+          ASSERT_EQ(Found, nullptr);
+        else {
+          ASSERT_NE(Found, nullptr);
+          ASSERT_EQ(Found->Label, Want->Text);
+        }
+      } else if (Op < 97) {
+        testing::internal::CaptureStderr();
+        l.SortFollowingToOffset();
+        testing::internal::GetCapturedStderr();
+        std::stable_sort(m.begin(), m.end(),
+                         [](const Model &a, const Model &b) { return a.Offset < b.Offset; });
+      } else if (Op < 99) {
+        List Other;
+        Other.Add(TypeLabel, 1, "merged", 0);
+        Other.Merge(l);
+        l.Merge(Other);
+        m.insert(m.begin(), {1, "merged"});
+      } else {
+        l.Free();
+        m.clear();
+      }
+      ASSERT_EQ(l.card(), m.size());
+    }
+    std::vector<std::string> Want;
+    for (auto &x : m)
+      Want.push_back(x.Text);
+    EXPECT_EQ(Labels(l), Want);
+    ExpectSound(l);
+  }
+}
