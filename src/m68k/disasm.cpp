@@ -125,6 +125,25 @@ bool TakeWord(byte *&Code, word &Value) {
   va_end(Args);
 }
 
+// An operand that names one register: Form (written for Put) with its %d
+// replaced by the register's number. The registers of the instruction fields
+// are 0 to 7, one digit; others take Put's way.
+template <std::size_t N> void PutRegister(char *str, const char (&Form)[N], int Reg) {
+  if (Reg < 0 || Reg > 7) {
+    Put(str, Form, Reg);
+    return;
+  }
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (Form[i] == '%' && Form[i + 1] == 'd') {
+      str[k++] = static_cast<char>('0' + Reg);
+      ++i;
+    } else {
+      str[k++] = Form[i];
+    }
+  }
+}
+
 // A stored reference that an operand holds in one word must be marked as a
 // word reference (bit 15 of PointTo) by the program's tables; a longword
 // reference there means the tables and the code disagree, and nothing sound
@@ -207,23 +226,23 @@ byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
   switch (Mode) {
   case 0:
     EAType = KindDn;
-    Put(str, "d%d", Reg);
+    PutRegister(str, "d%d", Reg);
     return Code;
   case 1:
     EAType = KindAn;
-    Put(str, "a%d", Reg);
+    PutRegister(str, "a%d", Reg);
     return Code;
   case 2:
     EAType = KindInd;
-    Put(str, "(a%d)", Reg);
+    PutRegister(str, "(a%d)", Reg);
     return Code;
   case 3:
     EAType = KindPostInc;
-    Put(str, "(a%d)+", Reg);
+    PutRegister(str, "(a%d)+", Reg);
     return Code;
   case 4:
     EAType = KindPreDec;
-    Put(str, "-(a%d)", Reg);
+    PutRegister(str, "-(a%d)", Reg);
     return Code;
   case 5:
     EAType = KindDisp;
@@ -429,9 +448,9 @@ byte *Decode(char *str, byte *Code, word Opcode, std::int32_t Allowed, int *Foun
     if (EaMode(Opcode) != 1)
       *Found = 0;
     else if (Allowed & KindPreDec)
-      Put(str, "-(a%d)", LowReg(Opcode));
+      PutRegister(str, "-(a%d)", LowReg(Opcode));
     else
-      Put(str, "(a%d)+", LowReg(Opcode));
+      PutRegister(str, "(a%d)+", LowReg(Opcode));
     return Code;
   }
   if (Allowed & KindEA) {
@@ -449,16 +468,16 @@ byte *Decode(char *str, byte *Code, word Opcode, std::int32_t Allowed, int *Foun
 
   switch (Allowed) {
   case KindAn:
-    Put(str, "a%d", HighReg(Opcode));
+    PutRegister(str, "a%d", HighReg(Opcode));
     break;
   case KindDn:
-    Put(str, "d%d", HighReg(Opcode));
+    PutRegister(str, "d%d", HighReg(Opcode));
     break;
   case KindAnLow:
-    Put(str, "a%d", LowReg(Opcode));
+    PutRegister(str, "a%d", LowReg(Opcode));
     break;
   case KindDnLow:
-    Put(str, "d%d", LowReg(Opcode));
+    PutRegister(str, "d%d", LowReg(Opcode));
     break;
   case KindSR: // the byte-sized forms reach only the condition-code byte
     Put(str, "%s", Size == 1 ? "ccr" : "sr");
@@ -467,10 +486,10 @@ byte *Decode(char *str, byte *Code, word Opcode, std::int32_t Allowed, int *Foun
     Put(str, "usp");
     break;
   case KindPreDec: // destination of the register-pair forms
-    Put(str, "-(a%d)", HighReg(Opcode));
+    PutRegister(str, "-(a%d)", HighReg(Opcode));
     break;
   case KindPostInc:
-    Put(str, "(a%d)+", HighReg(Opcode));
+    PutRegister(str, "(a%d)+", HighReg(Opcode));
     break;
   case KindRegList:
     return DecodeRegisterList(str, Code, Opcode);
@@ -505,7 +524,8 @@ struct MnemonicText {
   void Append(const char *From, std::size_t Count) {
     if (Count > MnemonicMax - 1 - Length)
       Count = MnemonicMax - 1 - Length;
-    std::memcpy(To + Length, From, Count);
+    for (std::size_t i = 0; i < Count; ++i) // a few characters: no call
+      To[Length + i] = From[i];
     Length += Count;
     To[Length] = '\0';
   }
@@ -515,50 +535,54 @@ struct MnemonicText {
 // a sized row, the condition of a "CC" row and the direction of an "F" row.
 // A sized row whose size field holds 11 does not fit (Found = 0). Returns
 // the length of the mnemonic.
-std::size_t BuildMnemonic(char *Out, const sInstructionList &Row, word Opcode, int &Found,
-                          int &IsCCBranch) {
-  char Buffer[MnemonicMax];
-  MnemonicText Text(Buffer);
-  Text.Append(Row.Mnemonic, std::strlen(Row.Mnemonic));
+std::size_t BuildMnemonic(char *Out, const sInstructionList &Row, std::size_t RowLength,
+                          word Opcode, int &Found, int &IsCCBranch) {
+  // The row's text is its mnemonic, then the size suffix of a sized row;
+  // Rest is that text from its first dot on.
+  const char *Mnemonic = Row.Mnemonic;
+  const char *Suffix = "";
   if (Row.SizeOperandes & 8) {
-    static const char *const Suffix[3] = {".b", ".w", ".l"};
+    static const char *const Suffixes[3] = {".b", ".w", ".l"};
     static const std::int16_t Width[3] = {1, 2, 4};
     const int Field = SizeField(Opcode);
     if (Field == 3) {
       Found = 0;
     } else {
-      Text.Append(Suffix[Field], 2);
+      Suffix = Suffixes[Field];
       Size = Width[Field];
     }
   }
-
+  const char *Dot = static_cast<const char *>(std::memchr(Mnemonic, '.', RowLength));
+  const std::size_t StemEnd = Dot ? static_cast<std::size_t>(Dot - Mnemonic) : RowLength;
+  const std::size_t SuffixLength = Suffix[0] ? 2 : 0;
   MnemonicText Result(Out);
-  const char *End = Buffer + Text.Length;
-  const char *Dot = static_cast<const char *>(std::memchr(Buffer, '.', Text.Length));
-  const char *Rest = Dot ? Dot : End;
-  const std::size_t RestLength = static_cast<std::size_t>(End - Rest);
-  if (Buffer[0] == 'C') {
+  auto AppendRest = [&] {
+    Result.Append(Mnemonic + StemEnd, RowLength - StemEnd);
+    Result.Append(Suffix, SuffixLength);
+  };
+  if (Mnemonic[0] == 'C') {
     // "CCb.s", "CCb.w", "CCdb", "CCs": stem, condition, suffix.
     const int Condition = ConditionField(Opcode);
-    const char *Stem = Buffer + 2;
-    const std::size_t StemLength = static_cast<std::size_t>(Rest - Stem);
+    const char *Stem = Mnemonic + 2;
+    const std::size_t StemLength = StemEnd - 2;
     // Condition 0 is "true": st and dbt, but bra for the branch.
     const bool IsSet = StemLength == 1 && Stem[0] == 's';
     const bool IsDb = StemLength == 2 && Stem[0] == 'd' && Stem[1] == 'b';
     const bool AlwaysTrue = Condition == 0 && (IsSet || IsDb);
     const char *Name = AlwaysTrue ? "t" : CCodes[Condition];
     Result.Append(Stem, StemLength);
-    Result.Append(Name, std::strlen(Name));
-    Result.Append(Rest, RestLength);
+    Result.Append(Name, Name[1] ? 2 : 1);
+    AppendRest();
     if (Out[0] != 's')
       IsCCBranch = 1;
-  } else if (Buffer[0] == 'F') {
+  } else if (Mnemonic[0] == 'F') {
     // "Fas", "Fls", "Frox", "Fro" with an optional suffix: bit 8 set shifts left.
-    Result.Append(Buffer + 1, static_cast<std::size_t>(Rest - (Buffer + 1)));
+    Result.Append(Mnemonic + 1, StemEnd - 1);
     Result.Append(LeftBit(Opcode) ? "l" : "r", 1);
-    Result.Append(Rest, RestLength);
+    AppendRest();
   } else {
-    Result.Append(Buffer, Text.Length);
+    Result.Append(Mnemonic, RowLength);
+    Result.Append(Suffix, SuffixLength);
   }
   return Result.Length;
 }
@@ -570,6 +594,17 @@ struct RowGroup {
   std::uint8_t Count = 0;
   std::uint8_t Rows[NbInstructions];
 };
+
+// The length of each row's mnemonic.
+const std::size_t *MnemonicLengths() {
+  static const auto Lengths = [] {
+    std::array<std::size_t, NbInstructions> l{};
+    for (int r = 0; r < NbInstructions; ++r)
+      l[r] = std::strlen(InstructionsTable[r].Mnemonic);
+    return l;
+  }();
+  return Lengths.data();
+}
 
 const RowGroup &RowsFor(word Opcode) {
   static const auto Groups = [] {
@@ -626,8 +661,10 @@ byte *Disasm(byte *pCode) {
   int Found = 0;
   sListItem *SourceItem = nullptr; // the source's item, when the destination has one too
   const RowGroup &Candidates = RowsFor(Opcode);
+  const std::size_t *const Lengths = MnemonicLengths();
   for (int k = 0; k < Candidates.Count && !Found; ++k) {
     const sInstructionList &Row = InstructionsTable[Candidates.Rows[k]];
+    const std::size_t RowLength = Lengths[Candidates.Rows[k]];
     byte *AncienCode = Code;
     if ((Opcode & Row.Mask) != Row.CleanOpcode)
       continue;
@@ -636,7 +673,7 @@ byte *Disasm(byte *pCode) {
     SourceItem = nullptr;
     Overrun = false;
     Size = static_cast<std::int16_t>(Row.SizeOperandes);
-    std::size_t Length = BuildMnemonic(Asm, Row, Opcode, Found, IsCCBranch);
+    std::size_t Length = BuildMnemonic(Asm, Row, RowLength, Opcode, Found, IsCCBranch);
     Asm[Length++] = '\t';
     Asm[Length] = '\0';
 
