@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,44 +19,65 @@ std::uint32_t NextListId = 1;
 
 
 // The texts of items are carved from blocks of 64 KB that come from
-// Errmalloc. Each piece starts with the address of its block; a block counts
-// the pieces in use and goes back to the heap when the last one is released,
-// so nothing outlives the lists that hold it. Taking a piece moves a
-// pointer, releasing one counts down: the listing of a large program makes
-// tens of thousands of both.
+// Errmalloc, each placed on a 64 KB boundary, so that a text finds its block
+// from its own address and needs no header. A block counts the texts in use
+// and goes back to the heap when the last one is released, so nothing
+// outlives the lists that hold it. Taking a text moves a pointer, releasing
+// one counts down: the listing of a large program makes tens of thousands
+// of both.
 struct PieceBlock {
   std::size_t Live;
   char *Next;
   char *End;
+  void *Raw; // what Errmalloc gave
 };
-constexpr std::size_t BlockBytes = 64 * 1024;
-constexpr std::size_t Align = alignof(void *);
-constexpr std::size_t HeaderBytes = (sizeof(PieceBlock *) + Align - 1) / Align * Align;
-constexpr std::size_t BlockHeader = (sizeof(PieceBlock) + Align - 1) / Align * Align;
+constexpr std::size_t BlockBytes = 64 * 1024; // also the alignment of a block
 PieceBlock *Current = nullptr;
 
-void *TakePiece(std::size_t Size) {
-  const std::size_t Need = HeaderBytes + (Size + Align - 1) / Align * Align;
+// A block with room for Bytes after its header. Only the pages used are
+// touched, so the room taken for the alignment costs address space only.
+PieceBlock *NewBlock(std::size_t Bytes) {
+  void *Raw = Errmalloc(sizeof(PieceBlock) + Bytes + BlockBytes);
+  const std::uintptr_t At =
+      (reinterpret_cast<std::uintptr_t>(Raw) + BlockBytes - 1) & ~std::uintptr_t(BlockBytes - 1);
+  auto *b = reinterpret_cast<PieceBlock *>(At);
+  b->Live = 0;
+  b->Next = reinterpret_cast<char *>(b + 1);
+  b->End = b->Next + Bytes;
+  b->Raw = Raw;
+  return b;
+}
+
+PieceBlock *BlockOf(const void *Piece) {
+  return reinterpret_cast<PieceBlock *>(reinterpret_cast<std::uintptr_t>(Piece) &
+                                        ~std::uintptr_t(BlockBytes - 1));
+}
+
+char *TakeText(std::size_t Size) {
   PieceBlock *b = Current;
-  if (Need > (BlockBytes - BlockHeader) / 4) {
-    // A large piece has a block of its own.
-    b = static_cast<PieceBlock *>(Errmalloc(BlockHeader + Need));
-    b->Live = 0;
-    b->Next = reinterpret_cast<char *>(b) + BlockHeader;
-    b->End = b->Next + Need;
-  } else if (!b || static_cast<std::size_t>(b->End - b->Next) < Need) {
+  if (Size > (BlockBytes - sizeof(PieceBlock)) / 4) {
+    b = NewBlock(Size); // a large text has a block of its own
+  } else if (!b || static_cast<std::size_t>(b->End - b->Next) < Size) {
     if (b && b->Live == 0)
-      std::free(b);
-    b = Current = static_cast<PieceBlock *>(Errmalloc(BlockBytes));
-    b->Live = 0;
-    b->Next = reinterpret_cast<char *>(b) + BlockHeader;
-    b->End = reinterpret_cast<char *>(b) + BlockBytes;
+      std::free(b->Raw);
+    b = Current = NewBlock(BlockBytes - sizeof(PieceBlock));
   }
-  char *Piece = b->Next;
-  b->Next += Need;
+  char *Text = b->Next;
+  b->Next += Size;
   ++b->Live;
-  *reinterpret_cast<PieceBlock **>(Piece) = b;
-  return Piece + HeaderBytes;
+  return Text;
+}
+
+void ReleaseText(char *Text) {
+  if (!Text)
+    return;
+  PieceBlock *b = BlockOf(Text);
+  if (--b->Live != 0)
+    return;
+  if (b == Current)
+    b->Next = reinterpret_cast<char *>(b + 1); // start again from its beginning
+  else
+    std::free(b->Raw);
 }
 
 // Items, all of one size, have blocks of their own: an item released (an
@@ -99,17 +121,6 @@ void ReleaseItem(sListItem *Item) {
   FreeItems = nullptr;
 }
 
-void ReleasePiece(void *Piece) {
-  if (!Piece)
-    return;
-  PieceBlock *b = *reinterpret_cast<PieceBlock **>(static_cast<char *>(Piece) - HeaderBytes);
-  if (--b->Live != 0)
-    return;
-  if (b == Current)
-    b->Next = reinterpret_cast<char *>(b) + BlockHeader; // start again from its beginning
-  else
-    std::free(b);
-}
 
 } // namespace
 
@@ -250,7 +261,7 @@ void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo)
   char *Text = nullptr;
   if (pLabel) {
     std::size_t Length = std::strlen(pLabel) + 1;
-    Text = static_cast<char *>(TakePiece(Length));
+    Text = TakeText(Length);
     std::memcpy(Text, pLabel, Length);
   }
   sListItem *Item = TakeItem();
@@ -514,14 +525,23 @@ int List::Rm(sListItem *WhichOne) {
     Last = Item->Prev;
   --NbItems;
   Item->Owner = 0;
-  ReleasePiece(Item->Label);
+  ReleaseText(Item->Label);
   ReleaseItem(Item);
   return 1;
 }
 
 void List::Free() {
-  while (Rm(nullptr))
-    ;
+  // Every item goes, as Rm would release it, without the chain and the index
+  // being kept up to date on the way.
+  for (sListItem *p = First; p;) {
+    sListItem *Following = p->Next;
+    p->Owner = 0;
+    ReleaseText(p->Label);
+    ReleaseItem(p);
+    p = Following;
+  }
+  First = Last = nullptr;
+  NbItems = 0;
   std::vector<sListItem *>().swap(Index);
   IndexUsed = 0;
   Indexed = false;
