@@ -286,8 +286,10 @@ namespace {
 
 // The sort works on keys that hold an item's offset in their high bits and
 // its place in the list before the sort in the low ones: 32-bit keys for a
-// list of up to 65,536 items, 64-bit keys beyond. Keys compare as wholes.
-template <class Key, int PlaceBits> struct SortKeys {
+// list of up to 65,536 items, 64-bit keys beyond; keys compare as wholes.
+// Tally counts, for an item, the items before it with a larger offset: at
+// most one less than the number of items.
+template <class Key, int PlaceBits, class Tally> struct SortKeys {
   static constexpr Key PlaceMask = (Key(1) << PlaceBits) - 1;
   static Key Make(word Offset, std::size_t Place) {
     return static_cast<Key>(Key(Offset) << PlaceBits | Place);
@@ -302,8 +304,10 @@ template <class Key, int PlaceBits> struct SortKeys {
   // until one is left. A merge joins a run of earlier items with one of
   // later items, so comparing whole keys keeps equal offsets in order, and
   // when it takes an item from the right run every item still waiting in
-  // the left run has a larger offset.
-  static void SortAndCount(std::vector<Key> &Keys, std::vector<std::uint32_t> &Larger) {
+  // the left run has a larger offset. Spare ends as the buffer of the
+  // merges, free for other use.
+  static void SortAndCount(std::vector<Key> &Keys, std::vector<Tally> &Larger,
+                           std::vector<Key> &Spare) {
     const std::size_t n = Keys.size();
     constexpr std::size_t MinRun = 8;
     Larger.assign(n, 0);
@@ -318,12 +322,14 @@ template <class Key, int PlaceBits> struct SortKeys {
         for (; j > Start && x < Keys[j - 1]; --j)
           Keys[j] = Keys[j - 1];
         Keys[j] = x;
-        Larger[PlaceOf(x)] += static_cast<std::uint32_t>(End - j);
+        Tally &t = Larger[PlaceOf(x)];
+        t = static_cast<Tally>(t + (End - j));
       }
       Runs.push_back(static_cast<std::uint32_t>(End));
       Start = End;
     }
-    std::vector<Key> Merged(n);
+    std::vector<Key> &Merged = Spare;
+    Merged.resize(n);
     while (Runs.size() > 2) {
       std::size_t Kept = 1; // Runs[0] stays 0
       for (std::size_t r = 0; r + 1 < Runs.size(); r += 2) {
@@ -332,7 +338,8 @@ template <class Key, int PlaceBits> struct SortKeys {
         std::size_t i = Low, j = Mid, k = Low;
         while (i < Mid && j < High) {
           if (Keys[j] < Keys[i]) {
-            Larger[PlaceOf(Keys[j])] += static_cast<std::uint32_t>(Mid - i);
+            Tally &t = Larger[PlaceOf(Keys[j])];
+            t = static_cast<Tally>(t + (Mid - i));
             Merged[k++] = Keys[j++];
           } else {
             Merged[k++] = Keys[i++];
@@ -349,47 +356,53 @@ template <class Key, int PlaceBits> struct SortKeys {
     }
   }
 
-  // Sorts the offsets, each given by its place, and calls Sorted with the
-  // places in sorted order and the tally of larger offsets before each.
+  // Calls Pass with the exchange count of every pass that a neighbour-
+  // exchange sort would make, the last one being 0. A pass moves every item
+  // that has a strictly larger offset somewhere before it one place to the
+  // left, so pass k exchanges as many items as have at least k larger
+  // offsets before them in the original order, and the sort stops after the
+  // first pass without an exchange. The tally of the tallies is kept in
+  // Spare (no count reaches the number of items).
+  template <class F>
+  static void ForEachPass(const std::vector<Tally> &Larger, std::vector<Key> &Spare, F Pass) {
+    Tally Most = 0;
+    for (Tally c : Larger)
+      Most = std::max(Most, c);
+    std::vector<Key> &WithExactly = Spare; // items with c larger offsets before
+    WithExactly.assign(std::size_t(Most) + 1, 0);
+    for (Tally c : Larger)
+      ++WithExactly[c];
+    std::size_t Remaining = Larger.size();
+    for (std::size_t c = 0; c < WithExactly.size(); ++c) {
+      Remaining -= static_cast<std::size_t>(WithExactly[c]); // more than c larger before
+      Pass(static_cast<unsigned>(Remaining));
+      if (Remaining == 0)
+        break;
+    }
+  }
+
+  // Sorts the offsets, each given by its place, and calls
+  // Sorted(PlaceAt, ForEachPass): the place at each position in sorted
+  // order, and a walk over the exchange counts of the passes.
   template <class OffsetAt, class Then>
   static void Run(std::size_t n, OffsetAt Offset, Then Sorted) {
-    std::vector<Key> Keys;
+    std::vector<Key> Keys, Spare;
     Keys.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
       Keys.push_back(Make(Offset(i), i));
-    std::vector<std::uint32_t> Larger;
-    SortAndCount(Keys, Larger);
-    Sorted([&](std::size_t i) { return PlaceOf(Keys[i]); }, Larger);
+    std::vector<Tally> Larger;
+    SortAndCount(Keys, Larger, Spare);
+    Sorted([&](std::size_t i) { return PlaceOf(Keys[i]); },
+           [&](auto Pass) { ForEachPass(Larger, Spare, Pass); });
   }
 };
 
-// Sorts n offsets (Offset(i) for place i) and calls Sorted(PlaceAt, Larger).
+// Sorts n offsets (Offset(i) for place i) and calls Sorted(PlaceAt, ForEachPass).
 template <class OffsetAt, class Then> void SortOffsets(std::size_t n, OffsetAt Offset, Then Sorted) {
   if (n <= 0x10000)
-    SortKeys<std::uint32_t, 16>::Run(n, Offset, Sorted);
+    SortKeys<std::uint32_t, 16, std::uint16_t>::Run(n, Offset, Sorted);
   else
-    SortKeys<std::uint64_t, 32>::Run(n, Offset, Sorted);
-}
-
-// Calls Pass with the exchange count of every pass that a neighbour-exchange
-// sort would make, the last one being 0. A pass moves every item that has a strictly larger offset somewhere
-// before it one place to the left, so pass k exchanges as many items as have
-// at least k larger offsets before them in the original order, and the sort
-// stops after the first pass without an exchange.
-template <class F> void ForEachPass(const std::vector<std::uint32_t> &Larger, F Pass) {
-  std::uint32_t Most = 0;
-  for (std::uint32_t c : Larger)
-    Most = std::max(Most, c);
-  std::vector<unsigned> WithExactly(std::size_t(Most) + 1, 0); // items with c larger before
-  for (std::uint32_t c : Larger)
-    ++WithExactly[c];
-  unsigned Remaining = static_cast<unsigned>(Larger.size());
-  for (std::size_t c = 0; c < WithExactly.size(); ++c) {
-    Remaining -= WithExactly[c]; // items with more than c larger offsets before
-    Pass(Remaining);
-    if (Remaining == 0)
-      break;
-  }
+    SortKeys<std::uint64_t, 32, std::uint32_t>::Run(n, Offset, Sorted);
 }
 
 } // namespace
@@ -398,8 +411,8 @@ std::vector<unsigned> ExchangeSortPasses(const std::vector<word> &Offsets) {
   std::vector<unsigned> Passes;
   SortOffsets(
       Offsets.size(), [&](std::size_t i) { return Offsets[i]; },
-      [&](auto, const std::vector<std::uint32_t> &Larger) {
-        ForEachPass(Larger, [&](unsigned Count) { Passes.push_back(Count); });
+      [&](auto, auto ForEachPass) {
+        ForEachPass([&](unsigned Count) { Passes.push_back(Count); });
       });
   return Passes;
 }
@@ -413,24 +426,21 @@ void List::SortFollowingToOffset() {
     word Offset;
     word PointTo;
   };
-  std::size_t Count = 0;
-  for (sListItem *p = First; p; p = p->Next)
-    ++Count;
   std::vector<Contents> Items;
-  Items.reserve(Count);
+  Items.reserve(NbItems); // exact up to 65,535 items; beyond it the vector grows
   for (sListItem *p = First; p; p = p->Next)
     Items.push_back({p->Label, p->Type, p->Offset, p->PointTo});
 
   SortOffsets(
       Items.size(), [&](std::size_t i) { return Items[i].Offset; },
-      [&](auto PlaceAt, const std::vector<std::uint32_t> &Larger) {
+      [&](auto PlaceAt, auto ForEachPass) {
         // Every pass count is known before anything moves. Standard error
         // is not buffered, so the lines are gathered and written in blocks:
         // the same bytes as one write per pass, without a system call for
         // each of thousands.
         char Block[4096];
         std::size_t Used = 0;
-        ForEachPass(Larger, [&](unsigned Exchanges) {
+        ForEachPass([&](unsigned Exchanges) {
           char Line[16] = {'\r'}; // "\r%u   "
           char *End = std::to_chars(Line + 1, Line + sizeof Line - 3, Exchanges).ptr;
           for (int k = 0; k < 3; ++k)
