@@ -286,6 +286,49 @@ TEST(List, SortOfAReversedLargeListStaysFast) {
   EXPECT_NE(Out.find("\r1   \r0   \rEnd of sort.\n"), std::string::npos);
 }
 
+// More items than 16-bit places can tell apart: the order and the pass
+// lines against a stable sort and a count, for every item, of the larger
+// offsets before it (pass k exchanges the items with at least k).
+TEST(List, SortOfMoreThan65536Items) {
+  std::mt19937 Random(7);
+  const std::size_t n = 70000;
+  List l;
+  std::vector<word> v;
+  for (std::size_t i = 0; i < n; ++i) {
+    const word o = static_cast<word>(i < 1000 ? 0xFFFF - i : Random() % 5000);
+    v.push_back(o);
+    l.Add(TypeData, o, std::to_string(i).c_str(), 0);
+  }
+  std::vector<unsigned> Seen(0x10001, 0), WithExactly(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned NotLarger = 0;
+    for (std::size_t k = std::size_t(v[i]) + 1; k > 0; k -= k & (~k + 1))
+      NotLarger += Seen[k];
+    ++WithExactly[i - NotLarger];
+    for (std::size_t k = std::size_t(v[i]) + 1; k <= 0x10000; k += k & (~k + 1))
+      ++Seen[k];
+  }
+  std::string Lines = "Sorting (number of swaps is displayed for each iteration) :\n";
+  std::size_t Remaining = n;
+  for (std::size_t c = 0; c <= n; ++c) {
+    Remaining -= WithExactly[c];
+    Lines += "\r" + std::to_string(Remaining) + "   ";
+    if (Remaining == 0)
+      break;
+  }
+  Lines += "\rEnd of sort.\n";
+  EXPECT_EQ(SortOutput(l), Lines);
+
+  std::vector<std::pair<word, std::size_t>> Want;
+  for (std::size_t i = 0; i < n; ++i)
+    Want.push_back({v[i], i});
+  std::stable_sort(Want.begin(), Want.end(), [](auto &a, auto &b) { return a.first < b.first; });
+  std::size_t i = 0;
+  for (sListItem *p = l.First; p; p = p->Next, ++i)
+    ASSERT_EQ(std::string(p->Label), std::to_string(Want[i].second)) << "position " << i;
+  EXPECT_EQ(i, n);
+}
+
 TEST(List, PrintLineForms) {
   List l;
   l.Add(TypeLabel, 0x12, "L000", 0);
