@@ -125,6 +125,57 @@ bool TakeWord(byte *&Code, word &Value) {
   va_end(Args);
 }
 
+// An operand text written piece by piece into an operand buffer, with the
+// characters Put would give its format ("%s", "%d", "%X", "%lX", "%c" and
+// plain text) and the same limit; the text is ended when the writer goes.
+class OperandText {
+public:
+  explicit OperandText(char *str) : Out(str), Limit(str + OperandTextMax - 1) {}
+  ~OperandText() { *Out = '\0'; }
+  OperandText(const OperandText &) = delete;
+  OperandText &operator=(const OperandText &) = delete;
+
+  template <std::size_t N> OperandText &operator<<(const char (&Literal)[N]) {
+    for (std::size_t i = 0; i + 1 < N && Out < Limit; ++i)
+      *Out++ = Literal[i];
+    return *this;
+  }
+  OperandText &Text(const char *s) {
+    if (!s)
+      s = "(null)";
+    while (*s && Out < Limit)
+      *Out++ = *s++;
+    return *this;
+  }
+  OperandText &Char(char c) {
+    if (Out < Limit)
+      *Out++ = c;
+    return *this;
+  }
+  OperandText &Dec(int Value) {
+    char Digits[16];
+    const char *End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
+    for (const char *d = Digits; d < End && Out < Limit; ++d)
+      *Out++ = *d;
+    return *this;
+  }
+  OperandText &Hex(unsigned long Value) {
+    char Digits[2 * sizeof Value];
+    char *d = Digits + sizeof Digits;
+    do {
+      *--d = "0123456789ABCDEF"[Value & 15];
+      Value >>= 4;
+    } while (Value);
+    for (; d < Digits + sizeof Digits && Out < Limit; ++d)
+      *Out++ = *d;
+    return *this;
+  }
+
+private:
+  char *Out;
+  char *const Limit;
+};
+
 // An operand that names one register: Form (written for Put) with its %d
 // replaced by the register's number. The registers of the instruction fields
 // are 0 to 7, one digit; others take Put's way.
@@ -167,9 +218,13 @@ void PutIndex(char *str, word Ext, int BaseReg) {
   const char Width = (Ext & 0x0800) ? 'l' : 'w';
   const int Displacement = static_cast<std::int8_t>(Ext & 0xFF);
   if (BaseReg < 0)
-    Put(str, "%d(pc,%c%d.%c)", Displacement, Kind, Index, Width);
+    (OperandText(str).Dec(Displacement) << "(pc,").Char(Kind).Dec(Index).Char('.').Char(Width)
+        << ")";
   else
-    Put(str, "%d(a%d,%c%d.%c)", Displacement, BaseReg, Kind, Index, Width);
+    (OperandText(str).Dec(Displacement) << "(a").Dec(BaseReg).Char(',').Char(Kind).Dec(Index)
+        .Char('.')
+        .Char(Width)
+        << ")";
 }
 
 // Mode 7 register 4: immediate data whose width is the row's size.
@@ -184,7 +239,7 @@ byte *DecodeImmediate(byte *Code, char *str) {
       str[0] = '\0';
       return Code;
     }
-    Put(str, "#$%X", Low & 0xFF);
+    (OperandText(str) << "#$").Hex(Low & 0xFF);
     return Code;
   case 2:
     if (!TakeWord(Code, Low)) {
@@ -193,10 +248,10 @@ byte *DecodeImmediate(byte *Code, char *str) {
     }
     if (sListItem *Item = ImportedAt(Where)) {
       CheckWordReference(Item);
-      Put(str, "#%s", Item->Label);
+      (OperandText(str) << "#").Text(Item->Label);
       ItemToDelete = Item;
     } else {
-      Put(str, "#$%X", Low);
+      (OperandText(str) << "#$").Hex(Low);
     }
     return Code;
   case 4: {
@@ -206,10 +261,10 @@ byte *DecodeImmediate(byte *Code, char *str) {
       return Code;
     }
     if (sListItem *Item = ImportedAt(Where)) {
-      Put(str, "#%s", Item->Label);
+      (OperandText(str) << "#").Text(Item->Label);
       ItemToDelete = Item;
     } else {
-      Put(str, "#$%lX", static_cast<unsigned long>((longword(High) << 16) | Low));
+      (OperandText(str) << "#$").Hex((longword(High) << 16) | Low);
     }
     return Code;
   }
@@ -249,7 +304,7 @@ byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
     if (!TakeWord(Code, Ext))
       str[0] = '\0';
     else
-      Put(str, "%d(a%d)", static_cast<std::int16_t>(Ext), Reg);
+      (OperandText(str).Dec(static_cast<std::int16_t>(Ext)) << "(a").Dec(Reg) << ")";
     return Code;
   case 6:
     EAType = KindIndex;
@@ -271,10 +326,10 @@ byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
       str[0] = '\0';
     } else if (sListItem *Item = ImportedAt(Where)) {
       CheckWordReference(Item);
-      Put(str, "%s", Item->Label);
+      OperandText(str).Text(Item->Label);
       ItemToDelete = Item;
     } else {
-      Put(str, "$%X", Ext);
+      (OperandText(str) << "$").Hex(Ext);
     }
     return Code;
   case 1: { // absolute long
@@ -284,12 +339,12 @@ byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
     if (!TakeWord(Code, Ext) || !HighInside) {
       str[0] = '\0';
     } else if (sListItem *Item = ImportedAt(Where)) {
-      Put(str, "%s", Item->Label);
+      OperandText(str).Text(Item->Label);
       if (Item->Type == TypeReloc)
         Referenced = Item->PointTo;
       ItemToDelete = Item;
     } else {
-      Put(str, "$%lX", static_cast<unsigned long>((longword(High) << 16) | Ext));
+      (OperandText(str) << "$").Hex((longword(High) << 16) | Ext);
     }
     return Code;
   }
@@ -299,7 +354,7 @@ byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
       str[0] = '\0';
     } else {
       const word Target = static_cast<word>(Where + static_cast<std::int16_t>(Ext));
-      Put(str, "%s(pc)", GetLabelName(Target));
+      OperandText(str).Text(GetLabelName(Target)) << "(pc)";
       Referenced = Target;
     }
     return Code;
@@ -377,7 +432,7 @@ byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind, bool Re
         return Code;
       }
       if (sListItem *Item = ImportedAt(PointTo)) {
-        Put(str, "#%s", Item->Label);
+        (OperandText(str) << "#").Text(Item->Label);
         ItemToDelete = Item;
         return Code;
       }
@@ -389,7 +444,7 @@ byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind, bool Re
       }
       if (sListItem *Item = ImportedAt(PointTo)) {
         CheckWordReference(Item);
-        Put(str, "#%s", Item->Label);
+        (OperandText(str) << "#").Text(Item->Label);
         ItemToDelete = Item;
         return Code;
       }
@@ -420,12 +475,12 @@ byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind, bool Re
   if (SValue == 0)
     SValue = static_cast<std::int32_t>(Value);
   if (!Relative) {
-    Put(str, "#$%lX", static_cast<unsigned long>(static_cast<longword>(SValue)));
+    (OperandText(str) << "#$").Hex(static_cast<longword>(SValue));
     return Code;
   }
   // Both displacement forms count from the word after the opcode.
   const word Target = static_cast<word>(PointTo + static_cast<longword>(SValue));
-  Put(str, "%s", GetLabelName(Target));
+  OperandText(str).Text(GetLabelName(Target));
   Referenced = Target;
   return Code;
 }
@@ -480,10 +535,10 @@ byte *Decode(char *str, byte *Code, word Opcode, std::int32_t Allowed, int *Foun
     PutRegister(str, "d%d", LowReg(Opcode));
     break;
   case KindSR: // the byte-sized forms reach only the condition-code byte
-    Put(str, "%s", Size == 1 ? "ccr" : "sr");
+    OperandText(str).Text(Size == 1 ? "ccr" : "sr");
     break;
   case KindUSP:
-    Put(str, "usp");
+    OperandText(str) << "usp";
     break;
   case KindPreDec: // destination of the register-pair forms
     PutRegister(str, "-(a%d)", HighReg(Opcode));
