@@ -507,7 +507,8 @@ public:
       const bool Long = R.Chance(50);
       I.W.push_back(static_cast<word>(1 + R.Below(0xFFFF)));
       o = 0x4C80 | (Long ? 0x40u : 0u) |
-          EA(I, MInd | MPostInc | MDisp | MIndex | MAbsW | MAbsL | MPCDisp | MPCIndex, Long ? 4 : 2);
+          EA(I, MInd | MPostInc | MDisp | MIndex | MAbsW | MAbsL | MPCDisp | MPCIndex,
+             Long ? 4 : 2);
       break;
     }
     case 15: // trap

@@ -168,7 +168,8 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
               "after %d warm-up runs; outputs to /dev/null. objdump: %s -D -b binary -m "
               "m68k:68000 on the same program data.\n\n",
               Runs, Warmup, Objdump.c_str());
-  std::printf("| input | data bytes | doorstep ms | doorstep peak MiB | objdump ms | doorstep/objdump |\n");
+  std::printf("| input | data bytes | doorstep ms | doorstep peak MiB | objdump ms "
+              "| doorstep/objdump |\n");
   std::printf("|---|---:|---:|---:|---:|---:|\n");
 
   struct Row {

@@ -227,7 +227,8 @@ void ComputeFlags() {
     // "dc.b\t$%02X", written out: this is the line of most data bytes.
     static const char Digits[] = "0123456789ABCDEF";
     const byte Value = Buffer->File[i];
-    const char Byte[] = {'d', 'c', '.', 'b', '\t', '$', Digits[Value >> 4], Digits[Value & 15], '\0'};
+    const char Byte[] = {'d', 'c', '.', 'b', '\t', '$',
+                         Digits[Value >> 4], Digits[Value & 15], '\0'};
     AddData(i, Byte);
     ++i;
   }

@@ -398,7 +398,8 @@ template <class Key, int PlaceBits, class Tally> struct SortKeys {
 };
 
 // Sorts n offsets (Offset(i) for place i) and calls Sorted(PlaceAt, ForEachPass).
-template <class OffsetAt, class Then> void SortOffsets(std::size_t n, OffsetAt Offset, Then Sorted) {
+template <class OffsetAt, class Then>
+void SortOffsets(std::size_t n, OffsetAt Offset, Then Sorted) {
   if (n <= 0x10000)
     SortKeys<std::uint32_t, 16, std::uint16_t>::Run(n, Offset, Sorted);
   else
@@ -650,9 +651,8 @@ void List::Print(const char *str) {
       Out << "\t";
       Out.Put(p->Label, Length);
       Out << "\t";
-      const void *Tab = std::memchr(p->Label, '\t', Length);
-      std::size_t Operands =
-          Tab ? Length - static_cast<std::size_t>(static_cast<const char *>(Tab) - p->Label) - 1 : 0;
+      const char *Tab = static_cast<const char *>(std::memchr(p->Label, '\t', Length));
+      const std::size_t Operands = Tab ? std::strlen(Tab + 1) : 0;
       if (Operands < 8)
         Out << "\t";
       if (Operands < 16)
