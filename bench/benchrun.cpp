@@ -6,10 +6,11 @@
 //       "end" line and no stored reference was left unnamed
 //   benchrun time [--runs N] [--warmup N] DOORSTEP OBJDUMP DIR
 //       times the whole doorstep process on every input, and the reference
-//       disassembler on the same program data (NAME.bin) in the same loop,
-//       one run of each in turn; prints the median wall time with its
-//       interquartile range, doorstep's peak resident memory, the ratio of
-//       the two times, the growth from 32 KB to 64 KB, and the targets
+//       disassembler on the same program data (NAME.bin), in rounds that run
+//       every input once, doorstep then the reference; prints the median
+//       wall time with its interquartile range, doorstep's peak resident
+//       memory, the ratio of the two times, the growth from 32 KB to 64 KB,
+//       and the targets
 //
 // Standard output and standard error of the timed runs go to /dev/null.
 #include <fcntl.h>
@@ -172,18 +173,19 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
               "| doorstep/objdump |\n");
   std::printf("|---|---:|---:|---:|---:|---:|\n");
 
-  struct Row {
-    Stats Doorstep, Objdump;
-    double PeakMiB;
+  // Rounds: each runs every input once, doorstep then objdump, so that a
+  // slower or faster spell of the machine weighs on all inputs alike (the
+  // growth from one size to the next compares runs made side by side).
+  struct Samples {
+    std::vector<double> Doorstep, Objdump;
+    long PeakKiB = 0;
   };
-  std::map<std::string, Row> Rows;
-  for (const auto &c : All) {
-    const auto Bytes = fs::file_size(c.Base.string() + ".bin");
-    const std::vector<std::string> Reference = {Objdump, "-D", "-b", "binary", "-m",
-                                                "m68k:68000", c.Base.string() + ".bin"};
-    std::vector<double> D, O;
-    long Peak = 0;
-    for (int i = 0; i < Warmup + Runs; ++i) {
+  std::vector<Samples> Taken(All.size());
+  for (int Round = 0; Round < Warmup + Runs; ++Round) {
+    for (std::size_t k = 0; k < All.size(); ++k) {
+      const Case &c = All[k];
+      const std::vector<std::string> Reference = {Objdump, "-D", "-b", "binary", "-m",
+                                                  "m68k:68000", c.Base.string() + ".bin"};
       const Result d = Run(DoorstepArgs(Doorstep, c), "/dev/null", "/dev/null");
       const Result o = Run(Reference, "/dev/null", "/dev/null");
       if (d.Status != 0 || o.Status != 0) {
@@ -191,19 +193,29 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
                      c.Name.c_str(), d.Status, o.Status);
         return 1;
       }
-      if (i < Warmup)
+      if (Round < Warmup)
         continue;
-      D.push_back(d.Ms);
-      O.push_back(o.Ms);
-      Peak = std::max(Peak, d.PeakKiB);
+      Taken[k].Doorstep.push_back(d.Ms);
+      Taken[k].Objdump.push_back(o.Ms);
+      Taken[k].PeakKiB = std::max(Taken[k].PeakKiB, d.PeakKiB);
     }
-    const Row r{Summarise(D), Summarise(O), double(Peak) / 1024.0};
+  }
+
+  struct Row {
+    Stats Doorstep, Objdump;
+    double PeakMiB;
+  };
+  std::map<std::string, Row> Rows;
+  for (std::size_t k = 0; k < All.size(); ++k) {
+    const Case &c = All[k];
+    const auto Bytes = fs::file_size(c.Base.string() + ".bin");
+    const Row r{Summarise(Taken[k].Doorstep), Summarise(Taken[k].Objdump),
+                double(Taken[k].PeakKiB) / 1024.0};
     Rows[c.Name] = r;
     std::printf("| %s | %ju | %.2f (%.2f–%.2f) | %.1f | %.2f (%.2f–%.2f) | %.2f |\n",
                 c.Name.c_str(), static_cast<std::uintmax_t>(Bytes), r.Doorstep.Median,
                 r.Doorstep.Q1, r.Doorstep.Q3, r.PeakMiB, r.Objdump.Median, r.Objdump.Q1,
                 r.Objdump.Q3, r.Doorstep.Median / r.Objdump.Median);
-    std::fflush(stdout);
   }
 
   // Growth from 32 KB to 64 KB, and the targets on the largest inputs.
