@@ -82,15 +82,48 @@ void ReleaseText(char *Text) {
 
 // Items, all of one size, have blocks of their own: an item released (an
 // entry point once traced, a reference once named) is the next one taken.
-// The blocks go back to the heap when no item is held any more.
-struct ItemBlock {
-  ItemBlock *Older;
-  std::size_t Used;
-  sListItem Items[1024];
+// A block fills 256 KB and lies on a 256 KB boundary, so an item's
+// handle (its block's number and its place in the block, plus one) comes
+// from its address, and a table of the blocks turns a handle back into the
+// item. The blocks go back to the heap when no item is held any more.
+constexpr std::size_t ItemBlockBytes = 256 * 1024; // also the alignment of a block
+struct ItemBlockHeader {
+  std::uint32_t Number;
+  std::uint32_t Used;
+  void *Raw; // what Errmalloc gave
 };
-ItemBlock *ItemBlocks = nullptr;
+constexpr std::uint32_t ItemsPerBlock =
+    (ItemBlockBytes - sizeof(ItemBlockHeader)) / sizeof(sListItem);
+struct ItemBlock : ItemBlockHeader {
+  sListItem Items[ItemsPerBlock];
+};
+static_assert(sizeof(ItemBlock) <= ItemBlockBytes, "a block fits its alignment");
+// Plain values only: the global lists release their items when the process
+// ends, after objects with destructors of this file may be gone.
+ItemBlock **ItemBlocks = nullptr; // the table of blocks, by number
+std::uint32_t NbItemBlocks = 0;
+std::uint32_t ItemBlocksRoom = 0;
 sListItem *FreeItems = nullptr; // chained through Next
 std::size_t LiveItems = 0;
+
+ItemBlock *BlockOfItem(const sListItem *Item) {
+  return reinterpret_cast<ItemBlock *>(reinterpret_cast<std::uintptr_t>(Item) &
+                                       ~std::uintptr_t(ItemBlockBytes - 1));
+}
+
+std::uint32_t HandleOf(const sListItem *Item) {
+  if (!Item)
+    return 0;
+  const ItemBlock *b = BlockOfItem(Item);
+  return b->Number * ItemsPerBlock + static_cast<std::uint32_t>(Item - b->Items) + 1;
+}
+
+sListItem *ItemAt(std::uint32_t Handle) {
+  if (Handle == 0)
+    return nullptr;
+  --Handle;
+  return &ItemBlocks[Handle / ItemsPerBlock]->Items[Handle % ItemsPerBlock];
+}
 
 sListItem *TakeItem() {
   ++LiveItems;
@@ -98,14 +131,27 @@ sListItem *TakeItem() {
     FreeItems = Item->Next;
     return Item;
   }
-  constexpr std::size_t PerBlock = sizeof(ItemBlock::Items) / sizeof(sListItem);
-  if (!ItemBlocks || ItemBlocks->Used == PerBlock) {
-    auto *b = static_cast<ItemBlock *>(Errmalloc(sizeof(ItemBlock)));
-    b->Older = ItemBlocks;
+  if (NbItemBlocks == 0 || ItemBlocks[NbItemBlocks - 1]->Used == ItemsPerBlock) {
+    if (NbItemBlocks == ItemBlocksRoom) {
+      const std::uint32_t Room = ItemBlocksRoom ? 2 * ItemBlocksRoom : 16;
+      auto **Table = static_cast<ItemBlock **>(Errmalloc(Room * sizeof(ItemBlock *)));
+      if (NbItemBlocks)
+        std::memcpy(Table, ItemBlocks, NbItemBlocks * sizeof(ItemBlock *));
+      std::free(ItemBlocks);
+      ItemBlocks = Table;
+      ItemBlocksRoom = Room;
+    }
+    void *Raw = Errmalloc(sizeof(ItemBlock) + ItemBlockBytes);
+    const std::uintptr_t At = (reinterpret_cast<std::uintptr_t>(Raw) + ItemBlockBytes - 1) &
+                              ~std::uintptr_t(ItemBlockBytes - 1);
+    auto *b = reinterpret_cast<ItemBlock *>(At);
+    b->Number = NbItemBlocks;
     b->Used = 0;
-    ItemBlocks = b;
+    b->Raw = Raw;
+    ItemBlocks[NbItemBlocks++] = b;
   }
-  return &ItemBlocks->Items[ItemBlocks->Used++];
+  ItemBlock *b = ItemBlocks[NbItemBlocks - 1];
+  return &b->Items[b->Used++];
 }
 
 void ReleaseItem(sListItem *Item) {
@@ -113,14 +159,13 @@ void ReleaseItem(sListItem *Item) {
   FreeItems = Item;
   if (--LiveItems != 0)
     return;
-  while (ItemBlocks) {
-    ItemBlock *Older = ItemBlocks->Older;
-    std::free(ItemBlocks);
-    ItemBlocks = Older;
-  }
+  for (std::uint32_t k = 0; k < NbItemBlocks; ++k)
+    std::free(ItemBlocks[k]->Raw);
+  std::free(ItemBlocks);
+  ItemBlocks = nullptr;
+  NbItemBlocks = ItemBlocksRoom = 0;
   FreeItems = nullptr;
 }
-
 
 } // namespace
 
@@ -198,13 +243,13 @@ std::size_t List::IndexSlot(word Offset) const {
 // Links Item, the newest in list order at its offset, into the chain of its
 // offset.
 void List::IndexAppend(sListItem *Item) {
-  Item->NextSame = nullptr;
+  Item->NextSame = 0;
   std::size_t s = IndexSlot(Item->Offset);
   if (sListItem *Head = Index[s]) {
-    sListItem *Tail = Head->PrevSame;
-    Tail->NextSame = Item;
-    Item->PrevSame = Tail;
-    Head->PrevSame = Item;
+    const std::uint32_t Self = HandleOf(Item);
+    ItemAt(Head->PrevSame)->NextSame = Self; // the last item of the offset
+    Item->PrevSame = Head->PrevSame;
+    Head->PrevSame = Self;
     return;
   }
   if (2 * (IndexUsed + 1) > Index.size()) {
@@ -220,7 +265,7 @@ void List::IndexAppend(sListItem *Item) {
     s = IndexSlot(Item->Offset);
   }
   Index[s] = Item;
-  Item->PrevSame = Item;
+  Item->PrevSame = HandleOf(Item);
   ++IndexUsed;
 }
 
@@ -228,16 +273,16 @@ void List::IndexRemove(sListItem *Item) {
   std::size_t s = IndexSlot(Item->Offset);
   sListItem *Head = Index[s];
   if (Head != Item) {
-    Item->PrevSame->NextSame = Item->NextSame;
+    ItemAt(Item->PrevSame)->NextSame = Item->NextSame;
     if (Item->NextSame)
-      Item->NextSame->PrevSame = Item->PrevSame;
+      ItemAt(Item->NextSame)->PrevSame = Item->PrevSame;
     else
       Head->PrevSame = Item->PrevSame;
     return;
   }
-  if (Item->NextSame) {
-    Item->NextSame->PrevSame = Item->PrevSame;
-    Index[s] = Item->NextSame;
+  if (sListItem *Following = ItemAt(Item->NextSame)) {
+    Following->PrevSame = Item->PrevSame;
+    Index[s] = Following;
     return;
   }
   // The offset has no item left: its slot is emptied, and the entries after
@@ -266,7 +311,7 @@ void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo)
   }
   sListItem *Item = TakeItem();
   Item->Next = nullptr;
-  Item->Prev = Last;
+  Item->Prev = HandleOf(Last);
   Item->Type = pType;
   Item->Offset = pOffset;
   Item->Label = Text;
@@ -498,7 +543,7 @@ void List::Merge(List &TheList) {
   while (sListItem *p = TheList.First) {
     TheList.First = p->Next;
     p->Next = nullptr;
-    p->Prev = Last;
+    p->Prev = HandleOf(Last);
     p->Owner = Id;
     if (Last)
       Last->Next = p;
@@ -526,14 +571,15 @@ int List::Rm(sListItem *WhichOne) {
     return 0;
   if (Indexed)
     IndexRemove(Item);
-  if (Item->Prev)
-    Item->Prev->Next = Item->Next;
+  sListItem *Before = ItemAt(Item->Prev);
+  if (Before)
+    Before->Next = Item->Next;
   else
     First = Item->Next;
   if (Item->Next)
     Item->Next->Prev = Item->Prev;
   else
-    Last = Item->Prev;
+    Last = Before;
   --NbItems;
   Item->Owner = 0;
   ReleaseText(Item->Label);

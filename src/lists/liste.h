@@ -28,16 +28,16 @@ struct sListItem {
   sListItem *Next;
   tItemType Type;
   word Offset;
+  std::uint32_t Owner; // bookkeeping (below), in the room before Label
   char *Label;
   word PointTo;
 
   // Bookkeeping that keeps removal and look-up by offset cheap; not part of
-  // what an item says. Owner fills the room after PointTo, which keeps an
-  // item at 56 bytes.
-  std::uint32_t Owner;   // identity of the list that holds the item
-  sListItem *Prev;       // previous item in list order
-  sListItem *NextSame;   // next item in list order with the same Offset
-  sListItem *PrevSame;   // previous such item; the first one points at the last
+  // what an item says. The links are handles of 32 bits that the item lists
+  // turn into items (0 for none), which keeps an item at 40 bytes.
+  std::uint32_t Prev;     // previous item in list order
+  std::uint32_t NextSame; // next item in list order with the same Offset
+  std::uint32_t PrevSame; // previous such item; the first one names the last
 };
 using tListItem = sListItem;
 
