@@ -12,9 +12,11 @@
 //   code    a program made of instructions of every 68000 family doorstep
 //           knows, with a branch, call or jump every few words: thousands of
 //           entry points and labels, traced in an order far from the offsets
-//   data    a little code and a body of data: a label every few bytes, many
-//           strings (FindStrings on) and texts that only look like strings,
-//           and stored references of every kind among them
+//   data    a body of data with a label every few bytes (from relocations,
+//           PC-relative operands of the code after it, DB92 names and a few
+//           hundred stop points), many strings (FindStrings on) and texts
+//           that only look like strings, and stored references of every
+//           kind among them
 //   tables  a library whose tables are as large as its body allows: thousands
 //           of relocations, ROM calls and BSS references, library imports,
 //           RAM calls, a long DB92 label table and many exports
