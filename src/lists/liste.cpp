@@ -485,21 +485,19 @@ void List::SortFollowingToOffset() {
         // the same bytes as one write per pass, without a system call for
         // each of thousands.
         char Block[4096];
-        std::size_t Used = 0;
+        char *Out = Block;
+        char *const Room = Block + sizeof Block - 16; // a line is at most 15 characters
         ForEachPass([&](unsigned Exchanges) {
-          char Line[16] = {'\r'}; // "\r%u   "
-          char *End = std::to_chars(Line + 1, Line + sizeof Line - 3, Exchanges).ptr;
-          for (int k = 0; k < 3; ++k)
-            *End++ = ' ';
-          const std::size_t Length = static_cast<std::size_t>(End - Line);
-          if (Used + Length > sizeof Block) {
-            std::fwrite(Block, 1, Used, stderr);
-            Used = 0;
+          if (Out > Room) {
+            std::fwrite(Block, 1, static_cast<std::size_t>(Out - Block), stderr);
+            Out = Block;
           }
-          std::memcpy(Block + Used, Line, Length);
-          Used += Length;
+          *Out++ = '\r'; // "\r%u   "
+          Out = std::to_chars(Out, Out + 12, Exchanges).ptr;
+          for (int k = 0; k < 3; ++k)
+            *Out++ = ' ';
         });
-        std::fwrite(Block, 1, Used, stderr);
+        std::fwrite(Block, 1, static_cast<std::size_t>(Out - Block), stderr);
 
         // The chain stays as it is; only the contents move between its items.
         std::size_t i = 0;
@@ -642,6 +640,19 @@ public:
     }
     return *this;
   }
+  // "%04X" of Value and the character After, in one piece.
+  Output &Hex4(word Value, char After) {
+    static const char Digits[] = "0123456789ABCDEF";
+    const char Five[5] = {Digits[Value >> 12], Digits[(Value >> 8) & 15], Digits[(Value >> 4) & 15],
+                          Digits[Value & 15], After};
+    if (sizeof Block - Used >= 5) {
+      std::memcpy(Block + Used, Five, 5);
+      Used += 5;
+    } else {
+      Put(Five, 5);
+    }
+    return *this;
+  }
   void Put(const char *s, std::size_t n) {
     if (sizeof Block - Used >= n) {
       std::memcpy(Block + Used, s, n);
@@ -679,7 +690,8 @@ void List::Print(const char *str) {
   for (sListItem *p = First; p; p = p->Next) {
     if (p->Type == TypeAny || p->Type > TypeBSS)
       continue; // no line, not even the prefix
-    Out.Put(str, PrefixLength);
+    if (PrefixLength)
+      Out.Put(str, PrefixLength);
     switch (p->Type) {
     case TypeLabel: {
       const std::size_t Length = std::strlen(p->Label);
@@ -697,8 +709,11 @@ void List::Print(const char *str) {
       Out << "\t";
       Out.Put(p->Label, Length);
       Out << "\t";
-      const char *Tab = static_cast<const char *>(std::memchr(p->Label, '\t', Length));
-      const std::size_t Operands = Tab ? std::strlen(Tab + 1) : 0;
+      // The tab follows the mnemonic or directive, a few characters in.
+      std::size_t Tab = 0;
+      while (Tab < Length && p->Label[Tab] != '\t')
+        ++Tab;
+      const std::size_t Operands = Tab < Length ? Length - Tab - 1 : 0;
       if (Operands < 8)
         Out << "\t";
       if (Operands < 16)
@@ -713,7 +728,7 @@ void List::Print(const char *str) {
         std::size_t At = std::size_t(p->Offset) + 2 * i;
         word Value = 0;
         WordAt(Buffer, At, Value);
-        Out.Hex4(Value) << " ";
+        Out.Hex4(Value, ' ');
       }
       Out << "\n";
       break;
