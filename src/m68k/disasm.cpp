@@ -607,8 +607,9 @@ std::size_t BuildMnemonic(char *Out, const sInstructionList &Row, std::size_t Ro
       Size = Width[Field];
     }
   }
-  const char *Dot = static_cast<const char *>(std::memchr(Mnemonic, '.', RowLength));
-  const std::size_t StemEnd = Dot ? static_cast<std::size_t>(Dot - Mnemonic) : RowLength;
+  std::size_t StemEnd = 0; // a mnemonic has at most eight characters
+  while (StemEnd < RowLength && Mnemonic[StemEnd] != '.')
+    ++StemEnd;
   const std::size_t SuffixLength = Suffix[0] ? 2 : 0;
   MnemonicText Result(Out);
   auto AppendRest = [&] {
