@@ -310,12 +310,17 @@ void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo)
     std::memcpy(Text, pLabel, Length);
   }
   sListItem *Item = TakeItem();
-  Item->Next = nullptr;
-  Item->Prev = HandleOf(Last);
   Item->Type = pType;
   Item->Offset = pOffset;
   Item->Label = Text;
   Item->PointTo = pPointTo;
+  Append(Item);
+}
+
+// Links Item after the last item of this list.
+void List::Append(sListItem *Item) {
+  Item->Next = nullptr;
+  Item->Prev = HandleOf(Last);
   Item->Owner = Id;
   if (Last)
     Last->Next = Item;
@@ -540,17 +545,7 @@ void List::Merge(List &TheList) {
   // every item and text of the listing.
   while (sListItem *p = TheList.First) {
     TheList.First = p->Next;
-    p->Next = nullptr;
-    p->Prev = HandleOf(Last);
-    p->Owner = Id;
-    if (Last)
-      Last->Next = p;
-    else
-      First = p;
-    Last = p;
-    ++NbItems;
-    if (Indexed)
-      IndexAppend(p);
+    Append(p);
   }
   TheList.Last = nullptr;
   TheList.NbItems = 0;

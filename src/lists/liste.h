@@ -76,6 +76,7 @@ private:
 
   void BuildIndex();
   std::size_t IndexSlot(word Offset) const; // the slot of Offset, or the free one it would take
+  void Append(sListItem *Item);
   void IndexAppend(sListItem *Item);
   void IndexRemove(sListItem *Item);
 };
