@@ -58,7 +58,6 @@ void FlushEcho() {
 // "Got from .nfo : %s at $%04X\n" of a key (at most 99 characters) and an
 // offset, written out.
 void EchoRecord(const char *Key, word Offset) {
-  static const char Digits[] = "0123456789ABCDEF";
   char Line[160];
   std::size_t n = 0;
   auto Put = [&](const char *Text, std::size_t Count) {
@@ -68,8 +67,7 @@ void EchoRecord(const char *Key, word Offset) {
   Put("Got from .nfo : ", 16);
   Put(Key, std::min(std::strlen(Key), sizeof Line - 32));
   Put(" at $", 5);
-  for (int Shift = 12; Shift >= 0; Shift -= 4)
-    Line[n++] = Digits[(Offset >> Shift) & 15];
+  n = static_cast<std::size_t>(PutHex(Line + n, Offset, 4) - Line);
   Line[n++] = '\n';
   if (EchoLength + n > sizeof Echo)
     FlushEcho();
@@ -101,15 +99,8 @@ const char *GetLabelName(word pOffset) {
   if (sListItem *Label = ListLabels.Search(pOffset))
     return Label->Label;
   // "L%03X" of Num, written out.
-  static const char Digits[] = "0123456789ABCDEF";
-  char Reversed[8];
-  int n = 0;
-  for (unsigned v = static_cast<unsigned>(Num); v || n < 3; v >>= 4)
-    Reversed[n++] = Digits[v & 15];
   Tmp[0] = 'L';
-  for (int k = 0; k < n; ++k)
-    Tmp[1 + k] = Reversed[n - 1 - k];
-  Tmp[1 + n] = '\0';
+  *PutHex(Tmp + 1, static_cast<unsigned>(Num), 3) = '\0';
   ListLabels.Add(TypeLabel, pOffset, Tmp, 0);
   ++Num;
   return Tmp;
@@ -225,10 +216,8 @@ void ComputeFlags() {
       }
     }
     // "dc.b\t$%02X", written out: this is the line of most data bytes.
-    static const char Digits[] = "0123456789ABCDEF";
-    const byte Value = Buffer->File[i];
-    const char Byte[] = {'d', 'c', '.', 'b', '\t', '$',
-                         Digits[Value >> 4], Digits[Value & 15], '\0'};
+    char Byte[] = "dc.b\t$XX";
+    PutHex(Byte + 6, Buffer->File[i], 2);
     AddData(i, Byte);
     ++i;
   }

@@ -40,3 +40,18 @@ inline bool WordAt(const tBuffer *Image, std::size_t Offset, word &Value) {
   Value = ToWord(Image->File + Offset);
   return true;
 }
+
+// Writes Value in upper-case hexadecimal at Out, with at least MinDigits
+// digits (leading zeros), as "%0*lX" would; returns the end. At most 16
+// characters are written.
+inline char *PutHex(char *Out, unsigned long Value, int MinDigits = 1) {
+  char Digits[16];
+  int n = 0;
+  do {
+    Digits[n++] = "0123456789ABCDEF"[Value & 15];
+    Value >>= 4;
+  } while (Value || n < MinDigits);
+  while (n)
+    *Out++ = Digits[--n];
+  return Out;
+}

@@ -624,9 +624,8 @@ public:
     return *this;
   }
   Output &Hex4(word Value) {
-    static const char Digits[] = "0123456789ABCDEF";
-    const char Four[4] = {Digits[Value >> 12], Digits[(Value >> 8) & 15], Digits[(Value >> 4) & 15],
-                          Digits[Value & 15]};
+    char Four[4];
+    PutHex(Four, Value, 4);
     if (sizeof Block - Used >= 4) {
       std::memcpy(Block + Used, Four, 4);
       Used += 4;
@@ -637,9 +636,8 @@ public:
   }
   // "%04X" of Value and the character After, in one piece.
   Output &Hex4(word Value, char After) {
-    static const char Digits[] = "0123456789ABCDEF";
-    const char Five[5] = {Digits[Value >> 12], Digits[(Value >> 8) & 15], Digits[(Value >> 4) & 15],
-                          Digits[Value & 15], After};
+    char Five[5];
+    *PutHex(Five, Value, 4) = After;
     if (sizeof Block - Used >= 5) {
       std::memcpy(Block + Used, Five, 5);
       Used += 5;

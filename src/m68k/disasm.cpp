@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,87 +46,9 @@ bool TakeWord(byte *&Code, word &Value) {
   return Inside;
 }
 
-// Bounded formatted output into an operand buffer: the text vsnprintf would
-// write with the size OperandTextMax. An operand is formatted for every row
-// tried, so the conversions the operand texts use, %d, %c, %s, %X and %lX
-// without flags or widths, are written here directly; a format with any
-// other goes to vsnprintf.
-[[gnu::format(printf, 2, 3)]] void Put(char *str, const char *Format, ...) {
-  va_list Args, Again;
-  va_start(Args, Format);
-  va_copy(Again, Args);
-  char *Out = str;
-  char *const Limit = str + OperandTextMax - 1; // room for the NUL
-  auto Emit = [&](const char *From, std::size_t Count) {
-    Count = std::min(Count, static_cast<std::size_t>(Limit - Out));
-    std::memcpy(Out, From, Count);
-    Out += Count;
-  };
-  auto Hex = [&](unsigned long Value) {
-    char Digits[2 * sizeof Value];
-    char *d = Digits + sizeof Digits;
-    do {
-      *--d = "0123456789ABCDEF"[Value & 15];
-      Value >>= 4;
-    } while (Value);
-    Emit(d, static_cast<std::size_t>(Digits + sizeof Digits - d));
-  };
-  bool Plain = true;
-  for (const char *f = Format; *f; ++f) {
-    if (*f != '%') {
-      if (Out < Limit)
-        *Out++ = *f;
-      continue;
-    }
-    switch (*++f) {
-    case 'd': {
-      char Digits[16];
-      const auto End = std::to_chars(Digits, Digits + sizeof Digits, va_arg(Args, int)).ptr;
-      Emit(Digits, static_cast<std::size_t>(End - Digits));
-      break;
-    }
-    case 'c':
-      if (Out < Limit)
-        *Out++ = static_cast<char>(va_arg(Args, int));
-      else
-        (void)va_arg(Args, int);
-      break;
-    case 's': {
-      const char *Text = va_arg(Args, const char *);
-      if (!Text)
-        Text = "(null)";
-      Emit(Text, std::strlen(Text));
-      break;
-    }
-    case 'X':
-      Hex(va_arg(Args, unsigned));
-      break;
-    case 'l':
-      if (f[1] == 'X') {
-        ++f;
-        Hex(va_arg(Args, unsigned long));
-        break;
-      }
-      Plain = false;
-      break;
-    default:
-      Plain = false;
-      break;
-    }
-    if (!Plain)
-      break;
-  }
-  if (Plain)
-    *Out = '\0';
-  else
-    std::vsnprintf(str, OperandTextMax, Format, Again);
-  va_end(Again);
-  va_end(Args);
-}
-
 // An operand text written piece by piece into an operand buffer, with the
-// characters Put would give its format ("%s", "%d", "%X", "%lX", "%c" and
-// plain text) and the same limit; the text is ended when the writer goes.
+// characters printf would give for "%s", "%d", "%X", "%lX", "%c" and plain
+// text, within the operand room; the text is ended when the writer goes.
 class OperandText {
 public:
   explicit OperandText(char *str) : Out(str), Limit(str + OperandTextMax - 1) {}
@@ -160,13 +81,9 @@ public:
     return *this;
   }
   OperandText &Hex(unsigned long Value) {
-    char Digits[2 * sizeof Value];
-    char *d = Digits + sizeof Digits;
-    do {
-      *--d = "0123456789ABCDEF"[Value & 15];
-      Value >>= 4;
-    } while (Value);
-    for (; d < Digits + sizeof Digits && Out < Limit; ++d)
+    char Digits[16];
+    const char *End = PutHex(Digits, Value);
+    for (const char *d = Digits; d < End && Out < Limit; ++d)
       *Out++ = *d;
     return *this;
   }
@@ -176,12 +93,12 @@ private:
   char *const Limit;
 };
 
-// An operand that names one register: Form (written for Put) with its %d
-// replaced by the register's number. The registers of the instruction fields
-// are 0 to 7, one digit; others take Put's way.
+// An operand that names one register: Form with its %d replaced by the
+// register's number. The registers of the instruction fields are 0 to 7, one
+// digit; any other number is formatted in full.
 template <std::size_t N> void PutRegister(char *str, const char (&Form)[N], int Reg) {
   if (Reg < 0 || Reg > 7) {
-    Put(str, Form, Reg);
+    std::snprintf(str, OperandTextMax, Form, Reg);
     return;
   }
   std::size_t k = 0;
