@@ -47,19 +47,7 @@ const std::string TablesPastEnd = "Error : DoorsOS tables run past the end of th
 const std::string NotWord = "Erreur : RAM call should be WORD.\n";
 const std::string LeftOver = "There might have been at least one error.\n";
 
-// moveq #1,d0 and rts at 0x32: no tables, the StartBlock fills 34 to 49.
-Program SmallProgram() {
-  Program p;
-  p.Main("main");
-  p.body.Label("main").Words({0x7001, 0x4E75});
-  return p;
-}
-
-const std::string HeaderTexts = "\txdef _main\n"
-                                "\txdef _ti92plus\n_ti92plus:\n"
-                                "\txdef _ti89\n_ti89:\n"
-                                "\n\n"
-                                "\n\n";
+const std::string &HeaderTexts = SmallProgramHeader;
 const std::string SmallListing = HeaderTexts + LabelLine("_main", 0x32) +
                                  CodeLine("moveq.l", "#$1,d0", 0x32, {0x7001}) +
                                  CodeLine("rts", "", 0x34, {0x4E75}) + "\tend\n";

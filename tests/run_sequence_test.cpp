@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "listing.h"
 #include "run.h"
 
 using namespace fixture;
@@ -20,21 +21,7 @@ struct Case {
   int Status;
 };
 
-// A program with one routine at 0x32 (moveq #1,d0 at 0x32, rts at 0x34): no
-// tables, so the tables end at 34, the StartBlock fills 34 to 49 and the body
-// starts at 50.
-Program SmallProgram() {
-  Program p;
-  p.Main("main");
-  p.body.Label("main").Words({0x7001, 0x4E75});
-  return p;
-}
-
-const std::string HeaderTexts = "\txdef _main\n"
-                                "\txdef _ti92plus\n_ti92plus:\n"
-                                "\txdef _ti89\n_ti89:\n"
-                                "\n\n"
-                                "\n\n";
+const std::string &HeaderTexts = SmallProgramHeader;
 const std::string MainLabel = "_main:\t\t\t\t\t; Offset : $0032\n";
 const std::string Moveq = "\tmoveq.l\t#$1,d0\t\t\t; Offset : $0032 : 7001 \n";
 const std::string Rts = "\trts\t\t\t\t; Offset : $0034 : 4E75 \n";

@@ -108,4 +108,21 @@ inline std::string Listing(const std::vector<std::string> &TextsAt0, const std::
          "\tend\n";
 }
 
+// The smallest complete program of the tests: moveq #1,d0 at 0x32 and rts at
+// 0x34, main at 0x32, no tables (they end at 34, the StartBlock fills 34 to
+// 49), for both calculators.
+inline Program SmallProgram() {
+  Program p;
+  p.Main("main");
+  p.body.Label("main").Words({0x7001, 0x4E75});
+  return p;
+}
+
+// The texts at offset 0 of SmallProgram's listing.
+inline const std::string SmallProgramHeader = "\txdef _main\n"
+                                              "\txdef _ti92plus\n_ti92plus:\n"
+                                              "\txdef _ti89\n_ti89:\n"
+                                              "\n\n"
+                                              "\n\n";
+
 } // namespace fixture
