@@ -609,12 +609,7 @@ class Output {
 public:
   ~Output() { Flush(); }
   template <std::size_t N> Output &operator<<(const char (&Literal)[N]) {
-    if (sizeof Block - Used >= N - 1) { // the usual case, with a length known here
-      std::memcpy(Block + Used, Literal, N - 1);
-      Used += N - 1;
-    } else {
-      Put(Literal, N - 1);
-    }
+    Put(Literal, N - 1);
     return *this;
   }
   Output &Text(const char *s) {
@@ -626,24 +621,14 @@ public:
   Output &Hex4(word Value) {
     char Four[4];
     PutHex(Four, Value, 4);
-    if (sizeof Block - Used >= 4) {
-      std::memcpy(Block + Used, Four, 4);
-      Used += 4;
-    } else {
-      Put(Four, 4);
-    }
+    Put(Four, 4);
     return *this;
   }
   // "%04X" of Value and the character After, in one piece.
   Output &Hex4(word Value, char After) {
     char Five[5];
     *PutHex(Five, Value, 4) = After;
-    if (sizeof Block - Used >= 5) {
-      std::memcpy(Block + Used, Five, 5);
-      Used += 5;
-    } else {
-      Put(Five, 5);
-    }
+    Put(Five, 5);
     return *this;
   }
   void Put(const char *s, std::size_t n) {
