@@ -164,7 +164,7 @@ TEST(ReadImported, ExportsAreLabelsEntryPointsAndXdefLines) {
   // An export count of 0 adds nothing.
   p.Exports = std::vector<Ref>{};
   Loaded Again(p);
-  List None = ReadImported(Buffer);
+  ReadImported(Buffer);
   EXPECT_EQ(ListEntryPoints.card(), 1u);
   EXPECT_EQ(ListLabels.card(), 1u);
 }

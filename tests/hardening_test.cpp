@@ -104,8 +104,8 @@ int RunHere(const std::vector<std::string> &Args) {
   } catch (const RunExit &Exit) {
     Status = Exit.Status;
   }
-  std::fflush(stdout);
-  std::fflush(stderr);
+  Out.Flush();
+  Err.Flush();
   ResetRun();
   ExitHook = nullptr;
   return Status;
@@ -329,8 +329,8 @@ TEST(Hardening, RunsInOneProcessLeaveNothingBehind) {
   // Many rounds hold no more memory and no more open files than a few: the
   // smallest leak, one record of a load, would hold 4 KiB after 128 rounds,
   // while the heap's own caches account for a few hundred bytes at most.
-  std::fflush(stdout);
-  std::fflush(stderr);
+  Out.Flush();
+  Err.Flush();
   const int SavedOut = dup(1), SavedErr = dup(2);
   std::FILE *Null = std::fopen("/dev/null", "w");
   ASSERT_NE(Null, nullptr);
@@ -347,8 +347,8 @@ TEST(Hardening, RunsInOneProcessLeaveNothingBehind) {
       RunHere(Args);
   const std::size_t HeapAfter = HeapInUse();
   const std::size_t FilesAfter = OpenFiles();
-  std::fflush(stdout);
-  std::fflush(stderr);
+  Out.Flush();
+  Err.Flush();
   dup2(SavedOut, 1);
   dup2(SavedErr, 2);
   close(SavedOut);

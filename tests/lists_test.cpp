@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "lists/liste.h"
+#include "base/output.h"
+#include "lists/list.h"
+#include "lists/order.h"
 
 namespace {
 
@@ -37,10 +39,10 @@ void ExpectSound(List &l) {
 }
 
 // What a literal neighbour-exchange sort prints: the count of every pass.
-std::vector<unsigned> LiteralPasses(std::vector<word> v) {
-  std::vector<unsigned> Passes;
+std::vector<std::size_t> LiteralPasses(std::vector<word> v) {
+  std::vector<std::size_t> Passes;
   for (;;) {
-    unsigned Swaps = 0;
+    std::size_t Swaps = 0;
     word Previous = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (v[i] < Previous) {
@@ -58,6 +60,7 @@ std::vector<unsigned> LiteralPasses(std::vector<word> v) {
 std::string SortOutput(List &l) {
   testing::internal::CaptureStderr();
   l.SortFollowingToOffset();
+  Err.Flush();
   return testing::internal::GetCapturedStderr();
 }
 
@@ -99,6 +102,7 @@ TEST(List, SearchFindsTheFirstItemAtAnOffsetThroughChanges) {
   l.Add(TypeLabel, 1, "e", 0);
   testing::internal::CaptureStderr();
   l.SortFollowingToOffset();
+  Err.Flush();
   testing::internal::GetCapturedStderr();
   EXPECT_STREQ(l.Search(1)->Label, "e");
   EXPECT_STREQ(l.Search(7)->Label, "c");
@@ -145,6 +149,7 @@ TEST(List, SearchAgreesWithAWalkThroughManyChanges) {
       } else if (Op < 19) {
         testing::internal::CaptureStderr();
         l.SortFollowingToOffset();
+        Err.Flush();
         testing::internal::GetCapturedStderr();
       } else {
         List Other;
@@ -232,7 +237,9 @@ TEST(List, SortIsStableAndPrintsEveryPass) {
   EXPECT_EQ(SortOutput(l), "Sorting (number of swaps is displayed for each iteration) :\n"
                            "\r3   \r1   \r1   \r0   \rEnd of sort.\n");
   EXPECT_EQ(Labels(l), (std::vector<std::string>{"one", "three-first", "three-second", "five"}));
-  EXPECT_EQ(l.First, FirstItem); // contents move, the chain stays
+  // The items are linked in the new order; each keeps its own contents.
+  EXPECT_EQ(l.Last, FirstItem);
+  EXPECT_STREQ(FirstItem->Label, "five");
   ExpectSound(l);
 
   List Empty;
@@ -252,11 +259,11 @@ TEST(List, SortProgressMatchesALiteralExchangeSort) {
       v.push_back(o);
       l.Add(TypeLabel, o, std::to_string(i).c_str(), 0);
     }
-    std::vector<unsigned> Expected = LiteralPasses(v);
+    std::vector<std::size_t> Expected = LiteralPasses(v);
     EXPECT_EQ(ExchangeSortPasses(v), Expected);
 
     std::string Lines = "Sorting (number of swaps is displayed for each iteration) :\n";
-    for (unsigned p : Expected)
+    for (std::size_t p : Expected)
       Lines += "\r" + std::to_string(p) + "   ";
     Lines += "\rEnd of sort.\n";
     EXPECT_EQ(SortOutput(l), Lines);
@@ -343,7 +350,8 @@ TEST(List, PrintLineForms) {
   l.Add(TypeReloc, 0x22, "L001", 0x40);
   l.Add(TypeEntryPoint, 0x30, "_main", 0);
   testing::internal::CaptureStdout();
-  l.Print("");
+  l.Print("", nullptr);
+  ::Out.Flush();
   std::string Out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(Out, "L000:\t\t\t\t\t; Offset : $0012\n"
                  "abcdefgh:\t\t\t\t; Offset : $0013\n" +
@@ -399,6 +407,7 @@ TEST(List, BehavesLikeAPlainSequenceUnderRandomChanges) {
       } else if (Op < 97) {
         testing::internal::CaptureStderr();
         l.SortFollowingToOffset();
+        Err.Flush();
         testing::internal::GetCapturedStderr();
         std::stable_sort(m.begin(), m.end(),
                          [](const Model &a, const Model &b) { return a.Offset < b.Offset; });

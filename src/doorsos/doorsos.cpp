@@ -16,13 +16,12 @@
 #include "doorsos/doorsos.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "driver/doorstep.h"
+#include "base/output.h"
+#include "base/text.h"
+#include "run/run.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ constexpr std::size_t LibraryNamesAt = 28;
 constexpr std::size_t LibrarySlotSize = 10;
 
 [[noreturn]] void Damaged(const char *Message) {
-  std::fputs(Message, stdout);
+  Out.Put(Message, std::strlen(Message));
   ExitRun(1);
 }
 
@@ -83,18 +82,19 @@ void Hide(tBuffer *Image, std::size_t From, std::size_t To) {
   std::fill(Image->Flags + From, Image->Flags + To, byte(0));
 }
 
-// Value in upper-case hexadecimal with at least Digits digits.
-std::string Hex(unsigned Value, int Digits) {
-  char Text[16];
-  std::snprintf(Text, sizeof Text, "%0*X", Digits, Value);
-  return Text;
+// The text of a field up to its first NUL or its end.
+struct sField {
+  const char *Text;
+  std::size_t Length;
+};
+
+sField FieldText(const byte *Field, std::size_t Length) {
+  const byte *End = std::find(Field, Field + Length, byte(0));
+  return {reinterpret_cast<const char *>(Field), std::size_t(End - Field)};
 }
 
-// The text of a field up to its first NUL or its end.
-std::string FieldText(const byte *Field, std::size_t Length) {
-  const byte *End = std::find(Field, Field + Length, byte(0));
-  return std::string(reinterpret_cast<const char *>(Field), std::size_t(End - Field));
-}
+// Room for a line that holds one name of any length a 16-bit word allows.
+char Line[0x10000 + 64];
 
 bool IsLibrary(const tBuffer *Image) {
   return InImage(Image, SignatureAt, 4) && std::memcmp(Image->File + SignatureAt, "68kL", 4) == 0;
@@ -115,22 +115,25 @@ void ReadDb92Table(tBuffer *Image, std::size_t Start, bool Variables) {
       Damaged(Db92BadEntry);
     if (!InImage(Image, E + 4, n - 2u))
       Damaged(Db92PastEnd);
-    const std::string Name = FieldText(Image->File + E + 2 + HeaderSize, n - HeaderSize);
+    const sField Name = FieldText(Image->File + E + 2 + HeaderSize, n - HeaderSize);
 
     // d is signed; the labelled offset wraps like every program offset.
     const word Labelled = static_cast<word>(E + d);
     if (sListItem *Old = ListLabels.Search(Labelled))
       ListLabels.Rm(Old);
-    ListLabels.Add(TypeLabel, Labelled, Name.c_str(), 0);
+    ListLabels.Add(TypeLabel, Labelled, Name.Text, Name.Length, 0);
 
     const word Here = static_cast<word>(E);
     if (First) {
       ListFirst.Add(TypeTexte, Here, Variables ? "\tdbv_begin" : "\tdbl_begin", 0);
       First = false;
     }
-    const std::string Line =
-        Variables ? "\t dbv_add " + Name + ",dbv_BYTE" : "\t dbl_add " + Name;
-    ListFirst.Add(TypeTexte, Here, Line.c_str(), 0);
+    TextWriter w(Line);
+    if (Variables)
+      (w << "\t dbv_add ").Text(Name.Text, Name.Length) << ",dbv_BYTE";
+    else
+      (w << "\t dbl_add ").Text(Name.Text, Name.Length);
+    ListFirst.Add(TypeTexte, Here, Line, w.Length(), 0);
     E += std::size_t(n) + 2;
   }
   ListFirst.Add(TypeTexte, static_cast<word>(E), Variables ? "\tdbv_end" : "\tdbl_end", 0);
@@ -151,7 +154,7 @@ void ReadDb92(tBuffer *Image) {
   const word dbVars = static_cast<word>(DinfBlock + VarsDisplacement);
   const word dbLabs = static_cast<word>(DinfBlock + 2 + LabsDisplacement);
 
-  std::fputs("Reading DB92 symbolic information.\n", stderr);
+  Err << "Reading DB92 symbolic information.\n";
   ListFirst.Add(TypeTexte, MainOffset, "\tdb92_symbols", 0);
   ListFirst.Add(TypeTexte, 0, "\tinclude\tsymb.inc", 0);
   Hide(Image, DinfBlock, MainOffset);
@@ -173,14 +176,15 @@ void ReadImports(const tBuffer *Image, std::size_t &Pos, List &Ret) {
   for (unsigned k = 0; k < LibraryCount; ++k) {
     // A slot holds a name of up to 8 characters and its NUL; a slot filled to
     // its end gives all of its 10 characters.
-    const std::string LibraryName =
+    const sField LibraryName =
         FieldText(Image->File + LibraryNamesAt + LibrarySlotSize * k, LibrarySlotSize);
     const word NbFuncs = static_cast<word>(NextWord(Image, Pos) + 1);
     for (unsigned f = 0; f < NbFuncs; ++f) {
       const word FuncNum = NextWord(Image, Pos);
-      const std::string FuncLabel = LibraryName + "@" + Hex(FuncNum, 4);
+      TextWriter Label(Line); // "%s@%04X"
+      (Label.Text(LibraryName.Text, LibraryName.Length) << "@").Hex(FuncNum, 4);
       for (word w : ReadRefs(Image, Pos))
-        Ret.Add(TypeImported, w, FuncLabel.c_str(), FuncNum);
+        Ret.Add(TypeImported, w, Line, Label.Length(), FuncNum);
     }
   }
 }
@@ -196,10 +200,13 @@ void ReadCallTable(const tBuffer *Image, std::size_t &Pos, tItemType Type, List 
   const word NbCalls = static_cast<word>(NextWord(Image, Pos) + 1);
   for (unsigned c = 0; c < NbCalls; ++c) {
     const word N = NextWord(Image, Pos);
-    const std::string FuncLabel = Type == TypeRAM_CALL ? "_RAM_CALL_" + Hex(N & 0x3FFF, 3)
-                                                       : "_ROM_CALL_" + Hex(N, 3);
+    TextWriter Label(Line); // "_RAM_CALL_%03X" or "_ROM_CALL_%03X"
+    if (Type == TypeRAM_CALL)
+      (Label << "_RAM_CALL_").Hex(N & 0x3FFF, 3);
+    else
+      (Label << "_ROM_CALL_").Hex(N, 3);
     for (word w : ReadRefs(Image, Pos))
-      Ret.Add(Type, w, FuncLabel.c_str(), N);
+      Ret.Add(Type, w, Line, Label.Length(), N);
   }
 }
 
@@ -220,7 +227,9 @@ void ReadBss(const tBuffer *Image, std::size_t &Pos, List &Ret) {
   const longword BssSize = (High << 16) | NextWord(Image, Pos);
   for (word w : ReadRefs(Image, Pos)) {
     const word Bss = PointedOffset(Image, w);
-    Ret.Add(TypeBSS, w, ("BSS" + Hex(Bss, 4)).c_str(), Bss);
+    TextWriter Label(Line); // "BSS%04X"
+    (Label << "BSS").Hex(Bss, 4);
+    Ret.Add(TypeBSS, w, Line, Label.Length(), Bss);
   }
   ListFirst.Add(TypeTexte, 0xFFFF, "\tBSS", 0);
 
@@ -230,17 +239,19 @@ void ReadBss(const tBuffer *Image, std::size_t &Pos, List &Ret) {
       TmpList.Add(TypeBSS, Item->PointTo, Item->Label, Item->PointTo);
   TmpList.SortFollowingToOffset();
 
-  auto Space = [](longword Bytes) {
-    return "\tds.b\t" + std::to_string(Bytes);
+  auto Space = [](longword Bytes) { // "\tds.b\t%lu"
+    TextWriter w(Line);
+    (w << "\tds.b\t").Dec(static_cast<long>(Bytes));
+    ListFirst.Add(TypeTexte, 0xFFFF, Line, w.Length(), 0);
   };
   for (sListItem *Item = TmpList.First; Item; Item = Item->Next) {
     const longword o = Item->Offset;
     if (Item == TmpList.First)
-      ListFirst.Add(TypeTexte, 0xFFFF, Space(o).c_str(), 0);
+      Space(o);
     ListFirst.Add(TypeTexte, 0xFFFF, Item->Label, 0);
     // A BssSize below the last offset used leaves no room after it.
     const longword Size = Item->Next ? Item->Next->Offset - o : (BssSize > o ? BssSize - o : 0);
-    ListFirst.Add(TypeTexte, 0xFFFF, Space(Size).c_str(), 0);
+    Space(Size);
   }
   TmpList.Free();
 }
@@ -252,10 +263,13 @@ void ReadExports(const tBuffer *Image, std::size_t &Pos) {
   const word Count = NextWord(Image, Pos);
   for (unsigned k = 0; k < Count; ++k) {
     const word o = NextWord(Image, Pos);
-    const std::string Label = std::string(Image->Name) + "@" + Hex(k, 4);
-    ListLabels.Add(TypeLabel, o, Label.c_str(), 0);
-    ListEntryPoints.Add(TypeEntryPoint, o, Label.c_str(), static_cast<word>(k));
-    ListFirst.Add(TypeTexte, 0, ("\txdef\t" + Label).c_str(), 0);
+    TextWriter w(Line); // "\txdef\t%s@%04X": the label from Line + 6 on
+    (w << "\txdef\t").Text(Image->Name) << "@";
+    w.Hex(k, 4);
+    const char *Label = Line + 6;
+    ListLabels.Add(TypeLabel, o, Label, w.Length() - 6, 0);
+    ListEntryPoints.Add(TypeEntryPoint, o, Label, w.Length() - 6, static_cast<word>(k));
+    ListFirst.Add(TypeTexte, 0, Line, w.Length(), 0);
   }
 }
 

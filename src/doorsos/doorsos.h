@@ -2,8 +2,8 @@
 // relocation, BSS and export tables and the DB92 debugger names.
 #pragma once
 
-#include "driver/io.h"
-#include "lists/liste.h"
+#include "base/image.h"
+#include "lists/list.h"
 
 // Reads the tables of the program in Image. Returns one item per stored
 // reference; adds labels, entry points and texts to the global lists and

@@ -6,15 +6,13 @@
 // instruction cut off by the end of the program is recognised and left alone.
 #include "m68k/disasm.h"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "driver/doorstep.h"
-#include "driver/io.h"
+#include "base/image.h"
+#include "base/output.h"
+#include "base/text.h"
+#include "run/run.h"
 
 std::int16_t Size = 0;
 std::int32_t EAType = 0;
@@ -46,70 +44,12 @@ bool TakeWord(byte *&Code, word &Value) {
   return Inside;
 }
 
-// An operand text written piece by piece into an operand buffer, with the
-// characters printf would give for "%s", "%d", "%X", "%lX", "%c" and plain
-// text, within the operand room; the text is ended when the writer goes.
-class OperandText {
-public:
-  explicit OperandText(char *str) : Out(str), Limit(str + OperandTextMax - 1) {}
-  ~OperandText() { *Out = '\0'; }
-  OperandText(const OperandText &) = delete;
-  OperandText &operator=(const OperandText &) = delete;
+// The writer of an operand text, with the operand room of str.
+TextWriter Operand(char *str) { return TextWriter(str, str + OperandTextMax); }
 
-  template <std::size_t N> OperandText &operator<<(const char (&Literal)[N]) {
-    for (std::size_t i = 0; i + 1 < N && Out < Limit; ++i)
-      *Out++ = Literal[i];
-    return *this;
-  }
-  OperandText &Text(const char *s) {
-    if (!s)
-      s = "(null)";
-    while (*s && Out < Limit)
-      *Out++ = *s++;
-    return *this;
-  }
-  OperandText &Char(char c) {
-    if (Out < Limit)
-      *Out++ = c;
-    return *this;
-  }
-  OperandText &Dec(int Value) {
-    char Digits[16];
-    const char *End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
-    for (const char *d = Digits; d < End && Out < Limit; ++d)
-      *Out++ = *d;
-    return *this;
-  }
-  OperandText &Hex(unsigned long Value) {
-    char Digits[16];
-    const char *End = PutHex(Digits, Value);
-    for (const char *d = Digits; d < End && Out < Limit; ++d)
-      *Out++ = *d;
-    return *this;
-  }
-
-private:
-  char *Out;
-  char *const Limit;
-};
-
-// An operand that names one register: Form with its %d replaced by the
-// register's number. The registers of the instruction fields are 0 to 7, one
-// digit; any other number is formatted in full.
-template <std::size_t N> void PutRegister(char *str, const char (&Form)[N], int Reg) {
-  if (Reg < 0 || Reg > 7) {
-    std::snprintf(str, OperandTextMax, Form, Reg);
-    return;
-  }
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < N; ++i) {
-    if (Form[i] == '%' && Form[i + 1] == 'd') {
-      str[k++] = static_cast<char>('0' + Reg);
-      ++i;
-    } else {
-      str[k++] = Form[i];
-    }
-  }
+// An operand that names one register: Before, the register's number, After.
+void PutRegister(char *str, const char *Before, int Reg, const char *After) {
+  Operand(str).Text(Before).Dec(Reg).Text(After);
 }
 
 // A stored reference that an operand holds in one word must be marked as a
@@ -118,7 +58,7 @@ template <std::size_t N> void PutRegister(char *str, const char (&Form)[N], int 
 // can be listed.
 void CheckWordReference(const sListItem *Item) {
   if (!(Item->PointTo & 0x8000)) {
-    std::fputs("Erreur : RAM call should be WORD.\n", stderr);
+    Err << "Erreur : RAM call should be WORD.\n";
     ExitRun(1);
   }
 }
@@ -135,10 +75,10 @@ void PutIndex(char *str, word Ext, int BaseReg) {
   const char Width = (Ext & 0x0800) ? 'l' : 'w';
   const int Displacement = static_cast<std::int8_t>(Ext & 0xFF);
   if (BaseReg < 0)
-    (OperandText(str).Dec(Displacement) << "(pc,").Char(Kind).Dec(Index).Char('.').Char(Width)
+    (Operand(str).Dec(Displacement) << "(pc,").Char(Kind).Dec(Index).Char('.').Char(Width)
         << ")";
   else
-    (OperandText(str).Dec(Displacement) << "(a").Dec(BaseReg).Char(',').Char(Kind).Dec(Index)
+    (Operand(str).Dec(Displacement) << "(a").Dec(BaseReg).Char(',').Char(Kind).Dec(Index)
         .Char('.')
         .Char(Width)
         << ")";
@@ -156,7 +96,7 @@ byte *DecodeImmediate(byte *Code, char *str) {
       str[0] = '\0';
       return Code;
     }
-    (OperandText(str) << "#$").Hex(Low & 0xFF);
+    (Operand(str) << "#$").Hex(Low & 0xFF);
     return Code;
   case 2:
     if (!TakeWord(Code, Low)) {
@@ -165,10 +105,10 @@ byte *DecodeImmediate(byte *Code, char *str) {
     }
     if (sListItem *Item = ImportedAt(Where)) {
       CheckWordReference(Item);
-      (OperandText(str) << "#").Text(Item->Label);
+      (Operand(str) << "#").Text(Item->Label);
       ItemToDelete = Item;
     } else {
-      (OperandText(str) << "#$").Hex(Low);
+      (Operand(str) << "#$").Hex(Low);
     }
     return Code;
   case 4: {
@@ -178,10 +118,10 @@ byte *DecodeImmediate(byte *Code, char *str) {
       return Code;
     }
     if (sListItem *Item = ImportedAt(Where)) {
-      (OperandText(str) << "#").Text(Item->Label);
+      (Operand(str) << "#").Text(Item->Label);
       ItemToDelete = Item;
     } else {
-      (OperandText(str) << "#$").Hex((longword(High) << 16) | Low);
+      (Operand(str) << "#$").Hex((longword(High) << 16) | Low);
     }
     return Code;
   }
@@ -198,30 +138,30 @@ byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
   switch (Mode) {
   case 0:
     EAType = KindDn;
-    PutRegister(str, "d%d", Reg);
+    PutRegister(str, "d", Reg, "");
     return Code;
   case 1:
     EAType = KindAn;
-    PutRegister(str, "a%d", Reg);
+    PutRegister(str, "a", Reg, "");
     return Code;
   case 2:
     EAType = KindInd;
-    PutRegister(str, "(a%d)", Reg);
+    PutRegister(str, "(a", Reg, ")");
     return Code;
   case 3:
     EAType = KindPostInc;
-    PutRegister(str, "(a%d)+", Reg);
+    PutRegister(str, "(a", Reg, ")+");
     return Code;
   case 4:
     EAType = KindPreDec;
-    PutRegister(str, "-(a%d)", Reg);
+    PutRegister(str, "-(a", Reg, ")");
     return Code;
   case 5:
     EAType = KindDisp;
     if (!TakeWord(Code, Ext))
       str[0] = '\0';
     else
-      (OperandText(str).Dec(static_cast<std::int16_t>(Ext)) << "(a").Dec(Reg) << ")";
+      (Operand(str).Dec(static_cast<std::int16_t>(Ext)) << "(a").Dec(Reg) << ")";
     return Code;
   case 6:
     EAType = KindIndex;
@@ -243,10 +183,10 @@ byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
       str[0] = '\0';
     } else if (sListItem *Item = ImportedAt(Where)) {
       CheckWordReference(Item);
-      OperandText(str).Text(Item->Label);
+      Operand(str).Text(Item->Label);
       ItemToDelete = Item;
     } else {
-      (OperandText(str) << "$").Hex(Ext);
+      (Operand(str) << "$").Hex(Ext);
     }
     return Code;
   case 1: { // absolute long
@@ -256,12 +196,12 @@ byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
     if (!TakeWord(Code, Ext) || !HighInside) {
       str[0] = '\0';
     } else if (sListItem *Item = ImportedAt(Where)) {
-      OperandText(str).Text(Item->Label);
+      Operand(str).Text(Item->Label);
       if (Item->Type == TypeReloc)
         Referenced = Item->PointTo;
       ItemToDelete = Item;
     } else {
-      (OperandText(str) << "$").Hex((longword(High) << 16) | Ext);
+      (Operand(str) << "$").Hex((longword(High) << 16) | Ext);
     }
     return Code;
   }
@@ -271,7 +211,7 @@ byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
       str[0] = '\0';
     } else {
       const word Target = static_cast<word>(Where + static_cast<std::int16_t>(Ext));
-      OperandText(str).Text(GetLabelName(Target)) << "(pc)";
+      Operand(str).Text(GetLabelName(Target)) << "(pc)";
       Referenced = Target;
     }
     return Code;
@@ -315,18 +255,15 @@ byte *DecodeRegisterList(char *str, byte *Code, word Opcode) {
         Reversed = static_cast<word>(Reversed | (0x8000u >> i));
     Mask = Reversed;
   }
-  // "d0/d3/a6": each register and a slash, the last slash cut off.
-  char *End = str;
+  // "d0/d3/a6": the registers, a slash between two.
+  TextWriter List = Operand(str);
   for (int i = 0; i < 16; ++i) {
     if (Mask & (0x8000u >> i)) {
-      *End++ = i < 8 ? 'd' : 'a';
-      *End++ = static_cast<char>('0' + i % 8);
-      *End++ = '/';
+      if (List.Length())
+        List.Char('/');
+      List.Char(i < 8 ? 'd' : 'a').Char(static_cast<char>('0' + i % 8));
     }
   }
-  *End = '\0';
-  if (End != str)
-    End[-1] = '\0';
   return Code;
 }
 
@@ -349,7 +286,7 @@ byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind, bool Re
         return Code;
       }
       if (sListItem *Item = ImportedAt(PointTo)) {
-        (OperandText(str) << "#").Text(Item->Label);
+        (Operand(str) << "#").Text(Item->Label);
         ItemToDelete = Item;
         return Code;
       }
@@ -361,7 +298,7 @@ byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind, bool Re
       }
       if (sListItem *Item = ImportedAt(PointTo)) {
         CheckWordReference(Item);
-        (OperandText(str) << "#").Text(Item->Label);
+        (Operand(str) << "#").Text(Item->Label);
         ItemToDelete = Item;
         return Code;
       }
@@ -392,12 +329,12 @@ byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind, bool Re
   if (SValue == 0)
     SValue = static_cast<std::int32_t>(Value);
   if (!Relative) {
-    (OperandText(str) << "#$").Hex(static_cast<longword>(SValue));
+    (Operand(str) << "#$").Hex(static_cast<longword>(SValue));
     return Code;
   }
   // Both displacement forms count from the word after the opcode.
   const word Target = static_cast<word>(PointTo + static_cast<longword>(SValue));
-  OperandText(str).Text(GetLabelName(Target));
+  Operand(str).Text(GetLabelName(Target));
   Referenced = Target;
   return Code;
 }
@@ -420,9 +357,9 @@ byte *Decode(char *str, byte *Code, word Opcode, std::int32_t Allowed, int *Foun
     if (EaMode(Opcode) != 1)
       *Found = 0;
     else if (Allowed & KindPreDec)
-      PutRegister(str, "-(a%d)", LowReg(Opcode));
+      PutRegister(str, "-(a", LowReg(Opcode), ")");
     else
-      PutRegister(str, "(a%d)+", LowReg(Opcode));
+      PutRegister(str, "(a", LowReg(Opcode), ")+");
     return Code;
   }
   if (Allowed & KindEA) {
@@ -440,28 +377,28 @@ byte *Decode(char *str, byte *Code, word Opcode, std::int32_t Allowed, int *Foun
 
   switch (Allowed) {
   case KindAn:
-    PutRegister(str, "a%d", HighReg(Opcode));
+    PutRegister(str, "a", HighReg(Opcode), "");
     break;
   case KindDn:
-    PutRegister(str, "d%d", HighReg(Opcode));
+    PutRegister(str, "d", HighReg(Opcode), "");
     break;
   case KindAnLow:
-    PutRegister(str, "a%d", LowReg(Opcode));
+    PutRegister(str, "a", LowReg(Opcode), "");
     break;
   case KindDnLow:
-    PutRegister(str, "d%d", LowReg(Opcode));
+    PutRegister(str, "d", LowReg(Opcode), "");
     break;
   case KindSR: // the byte-sized forms reach only the condition-code byte
-    OperandText(str).Text(Size == 1 ? "ccr" : "sr");
+    Operand(str).Text(Size == 1 ? "ccr" : "sr");
     break;
   case KindUSP:
-    OperandText(str) << "usp";
+    Operand(str) << "usp";
     break;
   case KindPreDec: // destination of the register-pair forms
-    PutRegister(str, "-(a%d)", HighReg(Opcode));
+    PutRegister(str, "-(a", HighReg(Opcode), ")");
     break;
   case KindPostInc:
-    PutRegister(str, "(a%d)+", HighReg(Opcode));
+    PutRegister(str, "(a", HighReg(Opcode), ")+");
     break;
   case KindRegList:
     return DecodeRegisterList(str, Code, Opcode);
@@ -486,22 +423,6 @@ constexpr std::size_t LineMax = 2 * OperandTextMax + MnemonicMax + 2;
 // The line being built, and its long branch form; too large for the stack.
 char Asm[LineMax];
 char LongForm[2 * LineMax + 32];
-
-// A text of at most MnemonicMax - 1 characters, built at To, with its length.
-struct MnemonicText {
-  char *To;
-  std::size_t Length = 0;
-  explicit MnemonicText(char *Buffer) : To(Buffer) { To[0] = '\0'; }
-  // Copies From[0 .. Count-1] to the end of the text, as far as there is room.
-  void Append(const char *From, std::size_t Count) {
-    if (Count > MnemonicMax - 1 - Length)
-      Count = MnemonicMax - 1 - Length;
-    for (std::size_t i = 0; i < Count; ++i) // a few characters: no call
-      To[Length + i] = From[i];
-    Length += Count;
-    To[Length] = '\0';
-  }
-};
 
 // The mnemonic of a row for this opcode, written at Out: the size suffix of
 // a sized row, the condition of a "CC" row and the direction of an "F" row.
@@ -528,10 +449,10 @@ std::size_t BuildMnemonic(char *Out, const sInstructionList &Row, std::size_t Ro
   while (StemEnd < RowLength && Mnemonic[StemEnd] != '.')
     ++StemEnd;
   const std::size_t SuffixLength = Suffix[0] ? 2 : 0;
-  MnemonicText Result(Out);
+  TextWriter Result(Out, Out + MnemonicMax);
   auto AppendRest = [&] {
-    Result.Append(Mnemonic + StemEnd, RowLength - StemEnd);
-    Result.Append(Suffix, SuffixLength);
+    Result.Text(Mnemonic + StemEnd, RowLength - StemEnd);
+    Result.Text(Suffix, SuffixLength);
   };
   if (Mnemonic[0] == 'C') {
     // "CCb.s", "CCb.w", "CCdb", "CCs": stem, condition, suffix.
@@ -543,21 +464,21 @@ std::size_t BuildMnemonic(char *Out, const sInstructionList &Row, std::size_t Ro
     const bool IsDb = StemLength == 2 && Stem[0] == 'd' && Stem[1] == 'b';
     const bool AlwaysTrue = Condition == 0 && (IsSet || IsDb);
     const char *Name = AlwaysTrue ? "t" : CCodes[Condition];
-    Result.Append(Stem, StemLength);
-    Result.Append(Name, Name[1] ? 2 : 1);
+    Result.Text(Stem, StemLength);
+    Result.Text(Name, Name[1] ? 2 : 1);
     AppendRest();
     if (Out[0] != 's')
       IsCCBranch = 1;
   } else if (Mnemonic[0] == 'F') {
     // "Fas", "Fls", "Frox", "Fro" with an optional suffix: bit 8 set shifts left.
-    Result.Append(Mnemonic + 1, StemEnd - 1);
-    Result.Append(LeftBit(Opcode) ? "l" : "r", 1);
+    Result.Text(Mnemonic + 1, StemEnd - 1);
+    Result.Text(LeftBit(Opcode) ? "l" : "r", 1);
     AppendRest();
   } else {
-    Result.Append(Mnemonic, RowLength);
-    Result.Append(Suffix, SuffixLength);
+    Result.Text(Mnemonic, RowLength);
+    Result.Text(Suffix, SuffixLength);
   }
-  return Result.Length;
+  return Result.Length();
 }
 
 // The rows whose pattern an opcode with given top eight bits can match, in
@@ -638,6 +559,7 @@ byte *Disasm(byte *pCode) {
   // fit wins. A refused row leaves its labels, Referenced and ItemToDelete
   // behind; its text is built anew by the next row.
   Asm[0] = '\0';
+  std::size_t LineLength = 0;
   int Found = 0;
   sListItem *SourceItem = nullptr; // the source's item, when the destination has one too
   const RowGroup &Candidates = RowsFor(Opcode);
@@ -686,6 +608,8 @@ byte *Disasm(byte *pCode) {
     }
     if (!Found)
       Code = AncienCode;
+    else
+      LineLength = Length + std::strlen(Asm + Length);
   }
 
   // An instruction cut off by the end of the image is not listed: the flow
@@ -700,7 +624,9 @@ byte *Disasm(byte *pCode) {
     ListImported.Rm(SourceItem);
 
   if (!Found) {
-    std::snprintf(Asm, sizeof Asm, "dc.w\t$%04X\t; Illegal", Opcode);
+    TextWriter Illegal(Asm);
+    (Illegal << "dc.w\t$").Hex(Opcode, 4) << "\t; Illegal";
+    LineLength = Illegal.Length();
     Code = pCode + 2;
   }
 
@@ -710,28 +636,18 @@ byte *Disasm(byte *pCode) {
   const bool LongBra = StartsWith(Asm, "bra.w");
   const bool LongBsr = !LongBra && StartsWith(Asm, "bsr.w");
   if (LongBra || LongBsr) {
-    // "dc.w\t$%s\n\tdc.w\t%s-*\t; %s" of the opcode, the operand after
-    // "bra.w" and the tab (the target's label) at Asm + 6, and the line;
-    // LongForm holds it whole.
-    const std::size_t Length = std::strlen(Asm);
-    char *Out = LongForm;
-    auto Put = [&](const char *Text, std::size_t Count) {
-      std::memcpy(Out, Text, Count);
-      Out += Count;
-    };
-    Put("dc.w\t$", 6);
-    Put(LongBra ? "6000" : "6100", 4);
-    Put("\n\tdc.w\t", 7);
-    Put(Asm + 6, Length - 6);
-    Put("-*\t; ", 5);
-    Put(Asm, Length);
-    *Out = '\0';
+    // "dc.w\t$6000\n\tdc.w\t%s-*\t; %s" (or $6100) of the operand after
+    // "bra.w" and the tab (the target's label) at Asm + 6, and the line.
+    TextWriter Long(LongForm);
+    (Long << "dc.w\t$").Text(LongBra ? "6000" : "6100", 4) << "\n\tdc.w\t";
+    (Long.Text(Asm + 6, LineLength - 6) << "-*\t; ").Text(Asm, LineLength);
+    LineLength = Long.Length();
     Line = LongForm;
     IsBra = LongBra;
     IsBsr = LongBsr;
   }
 
-  ListDisas.Add(TypeDisas, OffsetInstruction, Line, static_cast<word>(Code - pCode));
+  ListDisas.Add(TypeDisas, OffsetInstruction, Line, LineLength, static_cast<word>(Code - pCode));
   const std::size_t OffsetNext = static_cast<std::size_t>(Code - Buffer->File);
   for (std::size_t i = OffsetInstruction; i < OffsetNext; ++i)
     Buffer->Flags[i] |= FlagCode;

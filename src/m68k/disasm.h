@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lists/liste.h"
+#include "base/types.h"
+#include "lists/list.h"
 
 // Operand kinds: bits of AllowedForSource and AllowedForDest. The mode bits
 // (0-11) are also the values of EAType.

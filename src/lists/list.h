@@ -1,14 +1,18 @@
 // The item list: the one container of doorstep. Every label, imported
 // reference, entry point, listing line and header text is an item that ties a
 // text to a program offset.
+//
+// Where each part lives: the items and their texts come from the pools
+// (pool.cpp), the look-up by offset of a searched list is a table of its
+// offsets (index.cpp), the sort's order and progress figures come from the
+// offsets alone (order.cpp), and the printer is print.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
-using byte = std::uint8_t;
-using word = std::uint16_t;
-using longword = std::uint32_t;
+#include "base/image.h"
+#include "base/types.h"
 
 enum tItemType : word {
   TypeAny = 0,        // only used as a filter: any kind
@@ -28,18 +32,23 @@ struct sListItem {
   sListItem *Next;
   tItemType Type;
   word Offset;
-  std::uint32_t Owner; // bookkeeping (below), in the room before Label
   char *Label;
   word PointTo;
 
-  // Bookkeeping that keeps removal and look-up by offset cheap; not part of
-  // what an item says. The links are handles of 32 bits that the item lists
-  // turn into items (0 for none), which keeps an item at 40 bytes.
-  std::uint32_t Prev;     // previous item in list order
-  std::uint32_t NextSame; // next item in list order with the same Offset
-  std::uint32_t PrevSame; // previous such item; the first one names the last
+  // Bookkeeping, not part of what an item says.
+  std::uint32_t Length; // of Label, so that no text is measured twice
+  sListItem *Prev;      // the item before this one in list order
+  sListItem *NextSame;  // the next item with the same Offset, in a list with an index
 };
 using tListItem = sListItem;
+
+// The index by offset of a list: the first and last item of each of the
+// 65,536 offsets, the items of one offset chained through NextSame in list
+// order. Null until the list is first searched.
+struct sOffsetEnds {
+  sListItem *First;
+  sListItem *Last;
+};
 
 class List {
 public:
@@ -48,16 +57,19 @@ public:
   word NbItems;
 
   List();
-  ~List(); // releases the items still held, as Free does
   List(List &&Other) noexcept;
   List &operator=(List &&Other) noexcept;
   List(const List &) = delete;
   List &operator=(const List &) = delete;
 
   void Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo);
+  // The same with the length of pLabel known.
+  void Add(tItemType pType, word pOffset, const char *pLabel, std::size_t pLength, word pPointTo);
   void SortFollowingToOffset();
   sListItem *Search(word pOffset);
-  void Print(const char *str);
+  // Prints every item on standard output; instruction lines show their words
+  // from Image.
+  void Print(const char *str, const tBuffer *Image);
   sListItem *GetNext(sListItem *Current, word pType);
   void Merge(List &TheList);
   word card();
@@ -65,22 +77,12 @@ public:
   void Free();
 
 private:
-  // Index by offset: the first item (in list order) of each offset that has
-  // items, in a table of open addressing whose size follows the number of
-  // such offsets (at most half of its slots are used). Built on the first
-  // Search, then kept up to date by every change.
-  std::vector<sListItem *> Index;
-  std::size_t IndexUsed = 0;
-  bool Indexed = false;
-  std::uint32_t Id;
+  sOffsetEnds *Index;
 
-  void BuildIndex();
-  std::size_t IndexSlot(word Offset) const; // the slot of Offset, or the free one it would take
   void Append(sListItem *Item);
-  void IndexAppend(sListItem *Item);
-  void IndexRemove(sListItem *Item);
 };
 
-// Progress numbers that a neighbour-exchange sort of these offsets would show:
-// the exchange count of each pass, the last one being 0.
-std::vector<unsigned> ExchangeSortPasses(const std::vector<word> &Offsets);
+// The items and texts of every list come from pools that only grow while a
+// run goes on; ReleasePools gives all of them back at once, after the lists
+// have been emptied or forgotten.
+void ReleasePools();

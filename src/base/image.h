@@ -1,11 +1,10 @@
 // The program image: the data of a calculator variable file, with one flag
-// byte per data byte, and the calculator's big-endian words.
+// byte per data byte, and its one bounded reader.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
-#include "lists/liste.h"
+#include "base/types.h"
 
 // Flag byte values.
 constexpr byte FlagCode = 1;    // OR-ed in: the byte belongs to a disassembled instruction
@@ -21,6 +20,9 @@ struct tBuffer {
 // Loads the variable file at Path; null when it cannot be opened, is too
 // short, or its data does not end with the tag byte.
 tBuffer *GetFile(const char *Path);
+
+// Releases an image that GetFile gave.
+void FreeImage(tBuffer *Image);
 
 // The big-endian word at Bytes[0], Bytes[1].
 inline word ToWord(const byte *Bytes) {
@@ -39,19 +41,4 @@ inline bool WordAt(const tBuffer *Image, std::size_t Offset, word &Value) {
     return false;
   Value = ToWord(Image->File + Offset);
   return true;
-}
-
-// Writes Value in upper-case hexadecimal at Out, with at least MinDigits
-// digits (leading zeros), as "%0*lX" would; returns the end. At most 16
-// characters are written.
-inline char *PutHex(char *Out, unsigned long Value, int MinDigits = 1) {
-  char Digits[16];
-  int n = 0;
-  do {
-    Digits[n++] = "0123456789ABCDEF"[Value & 15];
-    Value >>= 4;
-  } while (Value || n < MinDigits);
-  while (n)
-    *Out++ = Digits[--n];
-  return Out;
 }

@@ -1,10 +1,10 @@
-#include "driver/io.h"
+#include "base/image.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/doorstep.h"
+#include "base/alloc.h"
 
 // A calculator variable file: a 64-byte file header, the 8-byte variable name
 // at 64, the rest of the entry header, the big-endian length of the program
@@ -46,4 +46,12 @@ tBuffer *GetFile(const char *Path) {
   Image->Size = L;
   std::fclose(f);
   return Image;
+}
+
+void FreeImage(tBuffer *Image) {
+  if (!Image)
+    return;
+  std::free(Image->File);
+  std::free(Image->Flags);
+  std::free(Image);
 }

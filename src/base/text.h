@@ -1,0 +1,73 @@
+// The one text writer. Every text doorstep makes (operands, mnemonics,
+// listing lines, label names, the echo of the info file, the sort's progress
+// and the messages) is written through it into a room of known size. It never
+// writes past that room: what does not fit is left out, and the text in the
+// room is always ended by a NUL, which the last byte is kept for. Numbers come out with the characters that the
+// printf formats "%d", "%X" and "%0*X" give.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+
+class TextWriter {
+public:
+  // The room is [Begin, End), End > Begin.
+  TextWriter(char *Begin, char *End) : Start(Begin), Pos(Begin), Limit(End - 1) { *Pos = '\0'; }
+  template <std::size_t N>
+  TextWriter(char (&Room)[N]) : TextWriter(Room, Room + N) {} // NOLINT: a room is a buffer
+
+  template <std::size_t N> TextWriter &operator<<(const char (&Literal)[N]) {
+    return Text(Literal, N - 1);
+  }
+  TextWriter &Text(const char *s, std::size_t n) {
+    if (n > Room())
+      n = Room();
+    std::memcpy(Pos, s, n);
+    Pos += n;
+    *Pos = '\0';
+    return *this;
+  }
+  // "%s": a null text reads "(null)".
+  TextWriter &Text(const char *s) { return s ? Text(s, std::strlen(s)) : Text("(null)", 6); }
+  TextWriter &Char(char c) {
+    if (Pos < Limit) {
+      *Pos++ = c;
+      *Pos = '\0';
+    }
+    return *this;
+  }
+  TextWriter &Repeat(char c, std::size_t n) {
+    if (n > Room())
+      n = Room();
+    std::memset(Pos, c, n);
+    Pos += n;
+    *Pos = '\0';
+    return *this;
+  }
+  // "%ld"
+  TextWriter &Dec(long Value) {
+    char Digits[24];
+    return Text(Digits, static_cast<std::size_t>(
+                            std::to_chars(Digits, Digits + sizeof Digits, Value).ptr - Digits));
+  }
+  // "%0*lX": upper-case hexadecimal with at least MinDigits digits.
+  TextWriter &Hex(unsigned long Value, int MinDigits = 1) {
+    char Digits[16];
+    int n = 0;
+    do {
+      Digits[sizeof Digits - 1 - n++] = "0123456789ABCDEF"[Value & 15];
+      Value >>= 4;
+    } while (Value || (n < MinDigits && n < 16));
+    return Text(Digits + sizeof Digits - n, static_cast<std::size_t>(n));
+  }
+
+  std::size_t Length() const { return static_cast<std::size_t>(Pos - Start); }
+  char *End() const { return Pos; }
+
+private:
+  std::size_t Room() const { return static_cast<std::size_t>(Limit - Pos); }
+  char *Start;
+  char *Pos;
+  char *Limit;
+};

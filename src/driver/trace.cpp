@@ -1,0 +1,88 @@
+// The code tracer and the data pass.
+#include "base/text.h"
+#include "driver/doorstep.h"
+#include "m68k/disasm.h"
+
+namespace {
+
+bool IsControl(byte c) { return c < 0x20 || c == 0x7F; }
+
+// The length of the labelled text at Offset when it is a string the listing
+// can give back as one quoted line: at least five characters, ended by a 0
+// byte inside the image, no other label inside, and no double quote (which
+// would end the quoted text early).
+std::size_t StringLength(std::size_t Offset) {
+  std::size_t StrSize = 0;
+  for (;;) {
+    std::size_t At = Offset + StrSize;
+    if (At >= Buffer->Size)
+      return 0;
+    byte c = Buffer->File[At];
+    if (IsControl(c))
+      return (c == 0 && StrSize > 4) ? StrSize : 0;
+    if (c == '"')
+      return 0;
+    if (StrSize != 0 && ListLabels.Search(static_cast<word>(At)))
+      return 0;
+    ++StrSize;
+  }
+}
+
+// Room for a data line: a directive and a string as long as the image.
+char Line[0x10000 + 16];
+
+void AddData(std::size_t Offset, const TextWriter &w) {
+  ListDisas.Add(TypeData, static_cast<word>(Offset), Line, w.Length(), 0);
+}
+
+} // namespace
+
+void ComputeFlags() {
+  // Tracing: the entry points form a first-in first-out queue; Disasm appends
+  // the targets it meets.
+  // An entry point outside the image gives nothing, as Disasm would say at
+  // once; no pointer past the image is ever formed.
+  while (sListItem *Entry = ListEntryPoints.GetNext(nullptr, TypeAny)) {
+    if (Entry->Offset < Buffer->Size) {
+      byte *Code = Buffer->File + Entry->Offset;
+      do
+        Code = Disasm(Code);
+      while (Code);
+    }
+    ListEntryPoints.Rm(nullptr);
+  }
+
+  // Data: every body byte that is not code.
+  std::size_t i = 0;
+  while (i < Buffer->Size) {
+    if ((Buffer->Flags[i] & (FlagProgram | FlagCode)) != FlagProgram) {
+      ++i;
+      continue;
+    }
+    const word Offset = static_cast<word>(i);
+    TextWriter w(Line);
+    if (sListItem *Item = ListImported.Search(Offset)) {
+      bool IsWord = Item->Type == TypeRAM_CALL && (Item->PointTo & 0x8000);
+      std::size_t Width = IsWord ? 2 : 4;
+      if (InImage(Buffer, i, Width)) {
+        w.Text(IsWord ? "dc.w\t" : "dc.l\t", 5).Text(Item->Label);
+        AddData(i, w);
+        ListImported.Rm(Item);
+        i += Width;
+        continue;
+      }
+    }
+    if (FindStrings && ListLabels.Search(Offset)) {
+      if (std::size_t StrSize = StringLength(i)) {
+        w << "dc.b\t\"";
+        (w.Text(reinterpret_cast<const char *>(Buffer->File + i), StrSize)) << "\",0";
+        AddData(i, w);
+        i += StrSize + 1;
+        continue;
+      }
+    }
+    (w << "dc.b\t$").Hex(Buffer->File[i], 2); // the line of most data bytes
+    AddData(i, w);
+    ++i;
+  }
+}

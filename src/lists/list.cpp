@@ -1,0 +1,192 @@
+#include "lists/list.h"
+
+#include <cstring>
+#include <vector>
+
+#include "base/output.h"
+#include "base/text.h"
+#include "lists/index.h"
+#include "lists/order.h"
+#include "lists/pool.h"
+
+List::List() : First(nullptr), Last(nullptr), NbItems(0), Index(nullptr) {}
+
+List::List(List &&Other) noexcept
+    : First(Other.First), Last(Other.Last), NbItems(Other.NbItems), Index(Other.Index) {
+  Other.First = Other.Last = nullptr;
+  Other.NbItems = 0;
+  Other.Index = nullptr;
+}
+
+List &List::operator=(List &&Other) noexcept {
+  if (this != &Other) {
+    // Items this list held stay in the pool, as with every list that is
+    // dropped; they simply stop belonging to it.
+    if (Index)
+      ReleaseIndexTable(Index);
+    First = Other.First;
+    Last = Other.Last;
+    NbItems = Other.NbItems;
+    Index = Other.Index;
+    Other.First = Other.Last = nullptr;
+    Other.NbItems = 0;
+    Other.Index = nullptr;
+  }
+  return *this;
+}
+
+void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo) {
+  Add(pType, pOffset, pLabel, pLabel ? std::strlen(pLabel) : 0, pPointTo);
+}
+
+void List::Add(tItemType pType, word pOffset, const char *pLabel, std::size_t pLength,
+               word pPointTo) {
+  sListItem *Item = TakeItem();
+  Item->Type = pType;
+  Item->Offset = pOffset;
+  Item->Label = nullptr;
+  Item->Length = static_cast<std::uint32_t>(pLength);
+  if (pLabel) {
+    // A copy: callers pass buffers that they go on using.
+    Item->Label = TakeText(pLength + 1);
+    std::memcpy(Item->Label, pLabel, pLength);
+    Item->Label[pLength] = '\0';
+  }
+  Item->PointTo = pPointTo;
+  Append(Item);
+}
+
+void List::Append(sListItem *Item) {
+  Item->Next = nullptr;
+  Item->Prev = Last;
+  if (Last)
+    Last->Next = Item;
+  else
+    First = Item;
+  Last = Item;
+  ++NbItems;
+  if (Index)
+    IndexAppend(Index, Item);
+}
+
+sListItem *List::Search(word pOffset) {
+  if (!Index) {
+    if (!First)
+      return nullptr; // an empty list needs no table (the stop points are often none)
+    Index = BuildIndex(First);
+  }
+  return Index[pOffset].First;
+}
+
+sListItem *List::GetNext(sListItem *Current, word pType) {
+  sListItem *p = Current ? Current->Next : First;
+  if (pType != TypeAny)
+    while (p && p->Type != pType)
+      p = p->Next;
+  return p;
+}
+
+void List::Merge(List &TheList) {
+  if (&TheList == this || !TheList.First)
+    return;
+  // The items move over as they are, texts and all: the chain of TheList is
+  // linked after this one's.
+  sListItem *Moved = TheList.First;
+  Moved->Prev = Last;
+  if (Last)
+    Last->Next = Moved;
+  else
+    First = Moved;
+  Last = TheList.Last;
+  NbItems = static_cast<word>(NbItems + TheList.NbItems);
+  if (Index)
+    for (sListItem *p = Moved; p; p = p->Next)
+      IndexAppend(Index, p);
+  if (TheList.Index)
+    ReleaseIndexTable(TheList.Index);
+  TheList.First = TheList.Last = nullptr;
+  TheList.NbItems = 0;
+  TheList.Index = nullptr;
+}
+
+word List::card() { return NbItems; }
+
+int List::Rm(sListItem *WhichOne) {
+  if (!First)
+    return 0;
+  sListItem *Item = WhichOne ? WhichOne : First;
+  // Only an item of this list goes: the table of its offset holds it, or,
+  // without a table, the chain does.
+  if (Index) {
+    if (!IndexRemove(Index, Item))
+      return 0;
+  } else if (Item != First) {
+    sListItem *p = First->Next;
+    while (p && p != Item)
+      p = p->Next;
+    if (!p)
+      return 0;
+  }
+  if (Item->Prev)
+    Item->Prev->Next = Item->Next;
+  else
+    First = Item->Next;
+  if (Item->Next)
+    Item->Next->Prev = Item->Prev;
+  else
+    Last = Item->Prev;
+  --NbItems;
+  ReleaseItem(Item);
+  return 1;
+}
+
+void List::Free() {
+  for (sListItem *p = First; p;) {
+    sListItem *Following = p->Next;
+    ReleaseItem(p);
+    p = Following;
+  }
+  if (Index)
+    ReleaseIndexTable(Index);
+  First = Last = nullptr;
+  NbItems = 0;
+  Index = nullptr;
+}
+
+void List::SortFollowingToOffset() {
+  Err << "Sorting (number of swaps is displayed for each iteration) :\n";
+  std::vector<sListItem *> Items;
+  std::vector<word> Offsets;
+  for (sListItem *p = First; p; p = p->Next) {
+    Items.push_back(p);
+    Offsets.push_back(p->Offset);
+  }
+  const std::size_t n = Items.size();
+
+  for (std::size_t Count : ExchangeSortPasses(Offsets.data(), n)) {
+    char Line[32]; // "\r%d   "
+    TextWriter w(Line);
+    (w << "\r").Dec(static_cast<long>(Count)) << "   ";
+    Err.Put(Line, w.Length());
+  }
+
+  // The items are linked again in that order; nothing moves. Items of one
+  // offset keep their order, so the table by offset stays as it is.
+  std::vector<std::uint32_t> Order(n);
+  StableOrder(Offsets.data(), n, Order.data());
+  sListItem *Before = nullptr;
+  for (std::size_t k = 0; k < n; ++k) {
+    sListItem *p = Items[Order[k]];
+    p->Prev = Before;
+    if (Before)
+      Before->Next = p;
+    else
+      First = p;
+    Before = p;
+  }
+  if (Before) {
+    Before->Next = nullptr;
+    Last = Before;
+  }
+  Err << "\rEnd of sort.\n";
+}

@@ -1,0 +1,96 @@
+// The pools: blocks from Errmalloc, chained through their first bytes, carved
+// from front to back, and given back together by ReleasePools.
+#include "lists/pool.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/alloc.h"
+
+namespace {
+
+struct sBlock {
+  sBlock *Older;
+};
+
+sBlock *Blocks = nullptr; // every block, the newest first
+
+void *NewBlock(std::size_t Bytes) {
+  auto *b = static_cast<sBlock *>(Errmalloc(sizeof(sBlock) + Bytes));
+  b->Older = Blocks;
+  Blocks = b;
+  return b + 1;
+}
+
+// Items: 1,024 to a block.
+constexpr std::size_t ItemsPerBlock = 1024;
+sListItem *ItemsNext = nullptr;
+sListItem *ItemsEnd = nullptr;
+sListItem *FreeItems = nullptr; // released items, chained through Next
+
+// Texts: 64 KB blocks; a text of more than a quarter of that has its own.
+constexpr std::size_t TextBlockBytes = 64 * 1024;
+char *TextNext = nullptr;
+char *TextEnd = nullptr;
+
+// Index tables: 1 MB each; a few lists at a time have one.
+constexpr std::size_t TableEntries = 0x10000;
+sOffsetEnds *FreeTables[8]; // released tables kept for the next taken
+std::size_t NbFreeTables = 0;
+
+} // namespace
+
+sListItem *TakeItem() {
+  if (sListItem *Item = FreeItems) {
+    FreeItems = Item->Next;
+    return Item;
+  }
+  if (ItemsNext == ItemsEnd) {
+    ItemsNext = static_cast<sListItem *>(NewBlock(ItemsPerBlock * sizeof(sListItem)));
+    ItemsEnd = ItemsNext + ItemsPerBlock;
+  }
+  return ItemsNext++;
+}
+
+void ReleaseItem(sListItem *Item) {
+  Item->Next = FreeItems;
+  FreeItems = Item;
+}
+
+char *TakeText(std::size_t Size) {
+  if (Size > TextBlockBytes / 4)
+    return static_cast<char *>(NewBlock(Size));
+  if (static_cast<std::size_t>(TextEnd - TextNext) < Size) {
+    TextNext = static_cast<char *>(NewBlock(TextBlockBytes));
+    TextEnd = TextNext + TextBlockBytes;
+  }
+  char *Text = TextNext;
+  TextNext += Size;
+  return Text;
+}
+
+sOffsetEnds *TakeIndexTable() {
+  sOffsetEnds *Table;
+  if (NbFreeTables)
+    Table = FreeTables[--NbFreeTables];
+  else
+    Table = static_cast<sOffsetEnds *>(NewBlock(TableEntries * sizeof(sOffsetEnds)));
+  std::memset(static_cast<void *>(Table), 0, TableEntries * sizeof(sOffsetEnds));
+  return Table;
+}
+
+void ReleaseIndexTable(sOffsetEnds *Table) {
+  // One past the few kept stays in its block until ReleasePools.
+  if (NbFreeTables < sizeof FreeTables / sizeof FreeTables[0])
+    FreeTables[NbFreeTables++] = Table;
+}
+
+void ReleasePools() {
+  while (sBlock *b = Blocks) {
+    Blocks = b->Older;
+    std::free(b);
+  }
+  ItemsNext = ItemsEnd = FreeItems = nullptr;
+  TextNext = TextEnd = nullptr;
+  NbFreeTables = 0;
+}

@@ -1,0 +1,17 @@
+// The pools behind the item lists: items, texts and index tables.
+#pragma once
+
+#include <cstddef>
+
+#include "lists/list.h"
+
+// An item; a released one is the next taken.
+sListItem *TakeItem();
+void ReleaseItem(sListItem *Item);
+
+// Room for a text of Size bytes. Texts stay until ReleasePools.
+char *TakeText(std::size_t Size);
+
+// A table of 65,536 offset ends, all null; a released one is the next taken.
+sOffsetEnds *TakeIndexTable();
+void ReleaseIndexTable(sOffsetEnds *Table);

@@ -1,0 +1,45 @@
+#include "run/run.h"
+
+#include <initializer_list>
+
+#include "base/text.h"
+
+// Constructed in this order, before the run starts.
+List ListLabels;
+List ListImported;
+List ListEntryPoints;
+List ListStopPoints;
+List ListDisas;
+List ListFirst;
+tBuffer *Buffer = nullptr;
+int FindStrings = 0;
+int DumpSymbols = 0;
+
+namespace {
+
+// The number of the next generated label name, and the last name made.
+int Num = 0;
+char Tmp[16]; // names past LFFF take five characters or more
+
+} // namespace
+
+const char *GetLabelName(word pOffset) {
+  if (sListItem *Label = ListLabels.Search(pOffset))
+    return Label->Label;
+  TextWriter Name(Tmp); // "L%03X"
+  (Name << "L").Hex(static_cast<unsigned>(Num), 3);
+  ListLabels.Add(TypeLabel, pOffset, Tmp, Name.Length(), 0);
+  ++Num;
+  return Tmp;
+}
+
+void ResetRunState() {
+  for (List *l : {&ListLabels, &ListImported, &ListEntryPoints, &ListStopPoints, &ListDisas,
+                  &ListFirst})
+    l->Free();
+  ReleasePools();
+  FreeImage(Buffer);
+  Buffer = nullptr;
+  FindStrings = DumpSymbols = 0;
+  Num = 0;
+}
