@@ -27,6 +27,18 @@ struct tOutStream {
     }
   }
   template <std::size_t N> void operator<<(const char (&Literal)[N]) { Put(Literal, N - 1); }
+  // Room for Count bytes right in the buffer, written out first if need be;
+  // null when the buffer cannot hold that many. Wrote then keeps what was
+  // written there, up to End.
+  char *Room(std::size_t Count) {
+    if (Count > sizeof Data - Used) {
+      if (Count > sizeof Data)
+        return nullptr;
+      Flush();
+    }
+    return Data + Used;
+  }
+  void Wrote(const char *End) { Used = static_cast<std::size_t>(End - Data); }
   void Flush();
 
 private:

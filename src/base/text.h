@@ -62,6 +62,20 @@ public:
     return Text(Digits + sizeof Digits - n, static_cast<std::size_t>(n));
   }
 
+  // "%04X" of a 16-bit value.
+  TextWriter &Hex4(unsigned Value) {
+    if (Room() < 4 || Value > 0xFFFF)
+      return Hex(Value, 4);
+    const char *Digits = "0123456789ABCDEF";
+    Pos[0] = Digits[(Value >> 12) & 15];
+    Pos[1] = Digits[(Value >> 8) & 15];
+    Pos[2] = Digits[(Value >> 4) & 15];
+    Pos[3] = Digits[Value & 15];
+    Pos += 4;
+    *Pos = '\0';
+    return *this;
+  }
+
   std::size_t Length() const { return static_cast<std::size_t>(Pos - Start); }
   char *End() const { return Pos; }
 

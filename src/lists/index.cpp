@@ -2,38 +2,41 @@
 
 #include "lists/pool.h"
 
-sOffsetEnds *BuildIndex(sListItem *First) {
-  sOffsetEnds *Table = TakeIndexTable();
+tOffsetIndex BuildIndex(sListItem *First) {
+  tOffsetIndex Table = TakeIndexTable();
   for (sListItem *p = First; p; p = p->Next)
     IndexAppend(Table, p);
   return Table;
 }
 
-void IndexAppend(sOffsetEnds *Table, sListItem *Item) {
-  sOffsetEnds &Ends = Table[Item->Offset];
-  Item->NextSame = nullptr;
-  if (Ends.Last)
-    Ends.Last->NextSame = Item;
-  else
-    Ends.First = Item;
-  Ends.Last = Item;
+void IndexAppend(tOffsetIndex Table, sListItem *Item) {
+  sListItem *&Last = Table[Item->Offset];
+  if (Last) {
+    Item->NextSame = Last->NextSame; // the first
+    Last->NextSame = Item;
+  } else {
+    Item->NextSame = Item;
+  }
+  Last = Item;
 }
 
-bool IndexRemove(sOffsetEnds *Table, sListItem *Item) {
-  sOffsetEnds &Ends = Table[Item->Offset];
-  sListItem *Before = nullptr;
-  sListItem *p = Ends.First;
-  while (p && p != Item) {
-    Before = p;
-    p = p->NextSame;
-  }
-  if (!p)
+bool IndexRemove(tOffsetIndex Table, sListItem *Item) {
+  sListItem *&Last = Table[Item->Offset];
+  if (!Last)
     return false;
-  if (Before)
+  // The item before Item in the ring; the walk ends when the ring does.
+  sListItem *Before = Last;
+  while (Before->NextSame != Item) {
+    Before = Before->NextSame;
+    if (Before == Last)
+      return false;
+  }
+  if (Before == Item) // the only one
+    Last = nullptr;
+  else {
     Before->NextSame = Item->NextSame;
-  else
-    Ends.First = Item->NextSame;
-  if (Ends.Last == Item)
-    Ends.Last = Before;
+    if (Last == Item)
+      Last = Before;
+  }
   return true;
 }

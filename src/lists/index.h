@@ -1,14 +1,20 @@
-// The index by offset of a list (see sOffsetEnds).
+// The index by offset of a list (see tOffsetIndex).
 #pragma once
 
 #include "lists/list.h"
 
 // A table for the list that starts at First, every item in it.
-sOffsetEnds *BuildIndex(sListItem *First);
+tOffsetIndex BuildIndex(sListItem *First);
+
+// The first item at Offset in list order, or null.
+inline sListItem *IndexFirst(tOffsetIndex Table, word Offset) {
+  sListItem *Last = Table[Offset];
+  return Last ? Last->NextSame : nullptr;
+}
 
 // Links Item, the newest of its offset in list order, into the table.
-void IndexAppend(sOffsetEnds *Table, sListItem *Item);
+void IndexAppend(tOffsetIndex Table, sListItem *Item);
 
 // Unlinks Item from the table; false (and no change) when the table does not
 // hold this very item.
-bool IndexRemove(sOffsetEnds *Table, sListItem *Item);
+bool IndexRemove(tOffsetIndex Table, sListItem *Item);

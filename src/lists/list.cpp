@@ -1,7 +1,6 @@
 #include "lists/list.h"
 
 #include <cstring>
-#include <vector>
 
 #include "base/output.h"
 #include "base/text.h"
@@ -75,7 +74,7 @@ sListItem *List::Search(word pOffset) {
       return nullptr; // an empty list needs no table (the stop points are often none)
     Index = BuildIndex(First);
   }
-  return Index[pOffset].First;
+  return IndexFirst(Index, pOffset);
 }
 
 sListItem *List::GetNext(sListItem *Current, word pType) {
@@ -155,38 +154,18 @@ void List::Free() {
 
 void List::SortFollowingToOffset() {
   Err << "Sorting (number of swaps is displayed for each iteration) :\n";
-  std::vector<sListItem *> Items;
-  std::vector<word> Offsets;
-  for (sListItem *p = First; p; p = p->Next) {
-    Items.push_back(p);
-    Offsets.push_back(p->Offset);
+  sPassCount Count;
+  StartPassCount(Count);
+  for (sListItem *p = First; p; p = p->Next)
+    CountOffset(Count, p->Offset);
+  for (std::size_t Swaps : Passes(Count)) {
+    char *At = Err.Room(32); // "\r%d   "
+    TextWriter w(At, At + 32);
+    (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";
+    Err.Wrote(w.End());
   }
-  const std::size_t n = Items.size();
-
-  for (std::size_t Count : ExchangeSortPasses(Offsets.data(), n)) {
-    char Line[32]; // "\r%d   "
-    TextWriter w(Line);
-    (w << "\r").Dec(static_cast<long>(Count)) << "   ";
-    Err.Put(Line, w.Length());
-  }
-
-  // The items are linked again in that order; nothing moves. Items of one
-  // offset keep their order, so the table by offset stays as it is.
-  std::vector<std::uint32_t> Order(n);
-  StableOrder(Offsets.data(), n, Order.data());
-  sListItem *Before = nullptr;
-  for (std::size_t k = 0; k < n; ++k) {
-    sListItem *p = Items[Order[k]];
-    p->Prev = Before;
-    if (Before)
-      Before->Next = p;
-    else
-      First = p;
-    Before = p;
-  }
-  if (Before) {
-    Before->Next = nullptr;
-    Last = Before;
-  }
+  // The items are linked again in that order; their contents stay. Items of
+  // one offset keep their order, so the index by offset stays as it is.
+  First = OrderByOffset(First, Last);
   Err << "\rEnd of sort.\n";
 }

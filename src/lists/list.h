@@ -38,17 +38,16 @@ struct sListItem {
   // Bookkeeping, not part of what an item says.
   std::uint32_t Length; // of Label, so that no text is measured twice
   sListItem *Prev;      // the item before this one in list order
-  sListItem *NextSame;  // the next item with the same Offset, in a list with an index
+  sListItem *NextSame;  // in a list with an index: the next item with the same Offset,
+                        // the last of them leading back to the first
 };
 using tListItem = sListItem;
 
-// The index by offset of a list: the first and last item of each of the
-// 65,536 offsets, the items of one offset chained through NextSame in list
-// order. Null until the list is first searched.
-struct sOffsetEnds {
-  sListItem *First;
-  sListItem *Last;
-};
+// The index by offset of a list: for each of the 65,536 offsets, the last
+// item at that offset in list order, or null. The items of one offset form a
+// ring through NextSame in list order, so the last one leads to the first.
+// Null until the list is first searched.
+using tOffsetIndex = sListItem **;
 
 class List {
 public:
@@ -77,7 +76,7 @@ public:
   void Free();
 
 private:
-  sOffsetEnds *Index;
+  tOffsetIndex Index;
 
   void Append(sListItem *Item);
 };

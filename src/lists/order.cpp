@@ -1,54 +1,103 @@
 #include "lists/order.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
+// Larger offsets before an item: the items so far less those at or below its
+// offset, counted by a Fenwick tree over the offsets (node k covers the
+// offsets k - (k & -k) to k - 1).
 constexpr std::size_t NbOffsets = 0x10000;
+std::uint32_t Tree[NbOffsets + 1];
+
+// One distribution: the chain from First, in order, goes into 256 buckets by
+// the byte of the offset that Shift gives; the buckets are then joined.
+sListItem *Distribute(sListItem *First, int Shift, sListItem *&Last) {
+  sListItem *Heads[256] = {};
+  sListItem *Tails[256] = {};
+  for (sListItem *p = First; p; p = p->Next) {
+    const unsigned b = (p->Offset >> Shift) & 0xFF;
+    if (Tails[b])
+      Tails[b]->Next = p;
+    else
+      Heads[b] = p;
+    Tails[b] = p;
+  }
+  sListItem *Head = nullptr;
+  Last = nullptr;
+  for (unsigned b = 0; b < 256; ++b) {
+    if (!Heads[b])
+      continue;
+    if (Last)
+      Last->Next = Heads[b];
+    else
+      Head = Heads[b];
+    Last = Tails[b];
+  }
+  if (Last)
+    Last->Next = nullptr;
+  return Head;
+}
 
 } // namespace
 
-void StableOrder(const word *Offsets, std::size_t n, std::uint32_t *Order) {
-  // Where the first item of each offset goes: the number of smaller offsets.
-  std::vector<std::uint32_t> Start(NbOffsets + 1, 0);
-  for (std::size_t i = 0; i < n; ++i)
-    ++Start[Offsets[i] + 1u];
-  for (std::size_t o = 1; o <= NbOffsets; ++o)
-    Start[o] += Start[o - 1];
-  for (std::size_t i = 0; i < n; ++i)
-    Order[Start[Offsets[i]]++] = static_cast<std::uint32_t>(i);
+sListItem *OrderByOffset(sListItem *First, sListItem *&Last) {
+  // By the low byte, then by the high byte: each distribution keeps the order
+  // of the items of one bucket, so items of equal offsets keep theirs.
+  First = Distribute(Distribute(First, 0, Last), 8, Last);
+  sListItem *Before = nullptr;
+  for (sListItem *p = First; p; p = p->Next) {
+    p->Prev = Before;
+    Before = p;
+  }
+  return First;
 }
 
-std::vector<std::size_t> ExchangeSortPasses(const word *Offsets, std::size_t n) {
-  // Larger offsets before each item: the items so far less those at or below
-  // its offset, counted by a Fenwick tree over the offsets (node k covers the
-  // offsets up to k - 1 from k - (k & -k)).
-  std::vector<std::uint32_t> Tree(NbOffsets + 1, 0);
-  std::vector<std::size_t> WithExactly(1, 0); // [c]: items with c larger before
-  word Highest = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t Node = std::size_t(Offsets[i]) + 1;
-    if (Offsets[i] < Highest) { // else nothing larger came before
-      std::size_t NotLarger = 0;
-      for (std::size_t k = Node; k; k &= k - 1)
-        NotLarger += Tree[k];
-      const std::size_t Larger = i - NotLarger;
-      if (WithExactly.size() <= Larger)
-        WithExactly.resize(Larger + 1, 0);
-      ++WithExactly[Larger];
-    } else {
-      Highest = Offsets[i];
-    }
-    for (std::size_t k = Node; k <= NbOffsets; k += k & (~k + 1))
-      ++Tree[k];
+void StartPassCount(sPassCount &Count) {
+  std::fill(Tree, Tree + NbOffsets + 1, 0u);
+  Count.Seen = 0;
+  Count.Highest = 0;
+  Count.WithExactly.assign(1, 0);
+}
+
+void CountOffset(sPassCount &Count, word Offset) {
+  const std::size_t Node = std::size_t(Offset) + 1;
+  if (Offset < Count.Highest) { // else nothing larger came before
+    std::size_t NotLarger = 0;
+    for (std::size_t k = Node; k; k &= k - 1)
+      NotLarger += Tree[k];
+    const std::size_t Larger = Count.Seen - NotLarger;
+    if (Count.WithExactly.size() <= Larger)
+      Count.WithExactly.resize(std::max(Larger + 1, 2 * Count.WithExactly.size()), 0);
+    ++Count.WithExactly[Larger];
+  } else {
+    Count.Highest = Offset;
   }
+  for (std::size_t k = Node; k <= NbOffsets; k += k & (~k + 1))
+    ++Tree[k];
+  ++Count.Seen;
+}
+
+std::vector<std::size_t> Passes(const sPassCount &Count) {
   // Pass k swaps the items with at least k larger offsets before them; the
   // passes stop after the first that swaps none.
-  std::vector<std::size_t> Passes(WithExactly.size(), 0);
-  std::size_t Count = 0;
-  for (std::size_t k = WithExactly.size() - 1; k >= 1; --k) {
-    Count += WithExactly[k];
-    Passes[k - 1] = Count;
+  std::size_t Most = Count.WithExactly.size() - 1;
+  while (Most > 0 && Count.WithExactly[Most] == 0)
+    --Most;
+  std::vector<std::size_t> Result(Most + 1, 0);
+  std::size_t AtLeast = 0;
+  for (std::size_t k = Most; k >= 1; --k) {
+    AtLeast += Count.WithExactly[k];
+    Result[k - 1] = AtLeast;
   }
-  return Passes; // the last one is 0
+  return Result;
+}
+
+std::vector<std::size_t> ExchangeSortPasses(const std::vector<word> &Offsets) {
+  sPassCount Count;
+  StartPassCount(Count);
+  for (word o : Offsets)
+    CountOffset(Count, o);
+  return Passes(Count);
 }

@@ -2,8 +2,8 @@
 // from front to back, and given back together by ReleasePools.
 #include "lists/pool.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "base/alloc.h"
 
@@ -33,9 +33,9 @@ constexpr std::size_t TextBlockBytes = 64 * 1024;
 char *TextNext = nullptr;
 char *TextEnd = nullptr;
 
-// Index tables: 1 MB each; a few lists at a time have one.
+// Index tables: 512 KB each; a few lists at a time have one.
 constexpr std::size_t TableEntries = 0x10000;
-sOffsetEnds *FreeTables[8]; // released tables kept for the next taken
+tOffsetIndex FreeTables[8]; // released tables kept for the next taken
 std::size_t NbFreeTables = 0;
 
 } // namespace
@@ -69,17 +69,17 @@ char *TakeText(std::size_t Size) {
   return Text;
 }
 
-sOffsetEnds *TakeIndexTable() {
-  sOffsetEnds *Table;
+tOffsetIndex TakeIndexTable() {
+  tOffsetIndex Table;
   if (NbFreeTables)
     Table = FreeTables[--NbFreeTables];
   else
-    Table = static_cast<sOffsetEnds *>(NewBlock(TableEntries * sizeof(sOffsetEnds)));
-  std::memset(static_cast<void *>(Table), 0, TableEntries * sizeof(sOffsetEnds));
+    Table = static_cast<tOffsetIndex>(NewBlock(TableEntries * sizeof(sListItem *)));
+  std::fill(Table, Table + TableEntries, nullptr);
   return Table;
 }
 
-void ReleaseIndexTable(sOffsetEnds *Table) {
+void ReleaseIndexTable(tOffsetIndex Table) {
   // One past the few kept stays in its block until ReleasePools.
   if (NbFreeTables < sizeof FreeTables / sizeof FreeTables[0])
     FreeTables[NbFreeTables++] = Table;

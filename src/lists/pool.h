@@ -12,6 +12,6 @@ void ReleaseItem(sListItem *Item);
 // Room for a text of Size bytes. Texts stay until ReleasePools.
 char *TakeText(std::size_t Size);
 
-// A table of 65,536 offset ends, all null; a released one is the next taken.
-sOffsetEnds *TakeIndexTable();
-void ReleaseIndexTable(sOffsetEnds *Table);
+// A table of 65,536 item pointers, all null; a released one is the next taken.
+tOffsetIndex TakeIndexTable();
+void ReleaseIndexTable(tOffsetIndex Table);

@@ -1,5 +1,6 @@
 // The listing printer: one line form for each kind of item.
 #include <cstring>
+#include <vector>
 
 #include "base/output.h"
 #include "base/text.h"
@@ -20,8 +21,67 @@ sText TextOf(const sListItem *p) {
   return {p->Label, p->Length};
 }
 
-// "; Offset : $%04X" and what ends the line of a label or a data line.
-void PutOffsetComment(TextWriter &w, word Offset) { (w << "; Offset : $").Hex(Offset, 4); }
+// The most that the line of p can take: its prefix, its text, the fixed
+// parts and the words of an instruction.
+std::size_t LineBound(const sListItem *p, std::size_t PrefixLength) {
+  return PrefixLength + TextOf(p).Length + 80 + 5 * std::size_t(p->PointTo / 2u);
+}
+
+void PutLine(TextWriter &w, const char *str, std::size_t PrefixLength, const sListItem *p,
+             const tBuffer *Image) {
+  const sText t = TextOf(p);
+  w.Text(str, PrefixLength);
+  switch (p->Type) {
+  case TypeLabel:
+    w.Text(t.Text, t.Length) << ":\t";
+    // One more tab for each of the columns 8, 16, 24 and 32 still ahead.
+    w.Repeat('\t', t.Length < 32 ? 4 - t.Length / 8 : 0);
+    (w << "; Offset : $").Hex4(p->Offset) << "\n";
+    break;
+  case TypeDisas:
+  case TypeData: {
+    (w << "\t").Text(t.Text, t.Length) << "\t";
+    // The operands follow the first tab, a few characters in.
+    const void *Tab = std::memchr(t.Text, '\t', t.Length);
+    const std::size_t Operands =
+        Tab ? t.Length - 1 - static_cast<std::size_t>(static_cast<const char *>(Tab) - t.Text) : 0;
+    w.Repeat('\t', Operands < 16 ? 2 - Operands / 8 : 0);
+    (w << "; Offset : $").Hex4(p->Offset);
+    if (p->Type == TypeDisas) {
+      // The words of the instruction, from the image.
+      w << " : ";
+      for (unsigned i = 0; i < p->PointTo / 2u; ++i) {
+        word Value = 0;
+        if (Image)
+          WordAt(Image, std::size_t(p->Offset) + 2 * i, Value);
+        w.Hex4(Value).Char(' ');
+      }
+    }
+    w << "\n";
+    break;
+  }
+  case TypeTexte:
+    w.Text(t.Text, t.Length) << "\n";
+    break;
+  case TypeROM_CALL:
+  case TypeRAM_CALL:
+  case TypeImported:
+  case TypeBSS:
+    ((w << "Imported item : ").Text(t.Text, t.Length) << " at offset $").Hex4(p->Offset);
+    (w << ", points to $").Hex4(p->PointTo) << "\n";
+    break;
+  case TypeReloc:
+    ((w << "Reloc item at : $").Hex4(p->Offset) << " that points to : $").Hex4(p->PointTo);
+    (w << " = label : ").Text(t.Text, t.Length) << "\n";
+    break;
+  case TypeEntryPoint:
+    ((w << "Entry point at offset : $").Hex4(p->Offset) << ", label : ").Text(t.Text, t.Length)
+        << "\n";
+    break;
+  default:
+    break;
+  }
+}
 
 } // namespace
 
@@ -29,82 +89,21 @@ void List::Print(const char *str, const tBuffer *Image) {
   if (!str)
     str = "(null)";
   const std::size_t PrefixLength = std::strlen(str);
-  char Line[160]; // everything of a line but its texts and the words past the first 16
   for (sListItem *p = First; p; p = p->Next) {
     if (p->Type == TypeAny || p->Type > TypeBSS)
       continue; // no line, not even the prefix
-    Out.Put(str, PrefixLength);
-    const sText t = TextOf(p);
-    TextWriter w(Line);
-    switch (p->Type) {
-    case TypeLabel:
-      Out.Put(t.Text, t.Length);
-      w << ":\t";
-      // One more tab for each of the columns 8, 16, 24 and 32 still ahead.
-      w.Repeat('\t', t.Length < 32 ? 4 - t.Length / 8 : 0);
-      PutOffsetComment(w, p->Offset);
-      w << "\n";
-      break;
-    case TypeDisas:
-    case TypeData: {
-      Out.Put("\t", 1);
-      Out.Put(t.Text, t.Length);
-      // The operands follow the first tab, a few characters in.
-      const void *Tab = std::memchr(t.Text, '\t', t.Length);
-      const std::size_t Operands =
-          Tab ? t.Length - 1 - static_cast<std::size_t>(static_cast<const char *>(Tab) - t.Text)
-              : 0;
-      w << "\t";
-      w.Repeat('\t', Operands < 16 ? 2 - Operands / 8 : 0);
-      PutOffsetComment(w, p->Offset);
-      if (p->Type == TypeData) {
-        w << "\n";
-        break;
-      }
-      w << " : ";
-      // The words of the instruction, from the image.
-      for (unsigned i = 0; i < p->PointTo / 2u; ++i) {
-        if (i % 16 == 15) { // the room holds 16 words at a time
-          Out.Put(Line, w.Length());
-          w = TextWriter(Line);
-        }
-        word Value = 0;
-        if (Image)
-          WordAt(Image, std::size_t(p->Offset) + 2 * i, Value);
-        w.Hex(Value, 4).Char(' ');
-      }
-      w << "\n";
-      break;
+    // A line is written right into the output buffer; one longer than the
+    // buffer (a name of thousands of characters) goes through a room of its own.
+    const std::size_t Bound = LineBound(p, PrefixLength) + 1;
+    if (char *At = Out.Room(Bound)) {
+      TextWriter w(At, At + Bound);
+      PutLine(w, str, PrefixLength, p, Image);
+      Out.Wrote(w.End());
+    } else {
+      std::vector<char> Long(Bound);
+      TextWriter w(Long.data(), Long.data() + Bound);
+      PutLine(w, str, PrefixLength, p, Image);
+      Out.Put(Long.data(), w.Length());
     }
-    case TypeTexte:
-      Out.Put(t.Text, t.Length);
-      w << "\n";
-      break;
-    case TypeROM_CALL:
-    case TypeRAM_CALL:
-    case TypeImported:
-    case TypeBSS:
-      Out << "Imported item : ";
-      Out.Put(t.Text, t.Length);
-      (w << " at offset $").Hex(p->Offset, 4) << ", points to $";
-      w.Hex(p->PointTo, 4) << "\n";
-      break;
-    case TypeReloc:
-      (w << "Reloc item at : $").Hex(p->Offset, 4) << " that points to : $";
-      w.Hex(p->PointTo, 4) << " = label : ";
-      Out.Put(Line, w.Length());
-      Out.Put(t.Text, t.Length);
-      Out.Put("\n", 1);
-      continue;
-    case TypeEntryPoint:
-      (w << "Entry point at offset : $").Hex(p->Offset, 4) << ", label : ";
-      Out.Put(Line, w.Length());
-      Out.Put(t.Text, t.Length);
-      Out.Put("\n", 1);
-      continue;
-    default:
-      break;
-    }
-    Out.Put(Line, w.Length());
   }
 }
