@@ -4,13 +4,15 @@
 //       lists every input once (outputs kept as NAME.out and NAME.err) and
 //       fails unless each run ends with status 0, the listing ends with its
 //       "end" line and no stored reference was left unnamed
-//   benchrun time [--runs N] [--warmup N] DOORSTEP OBJDUMP DIR
-//       times the whole doorstep process on every input, and the reference
-//       disassembler on the same program data (NAME.bin), in rounds that run
-//       every input once, doorstep then the reference; prints the median
-//       wall time with its interquartile range, doorstep's peak resident
-//       memory, the ratio of the two times, the growth from 32 KB to 64 KB,
-//       and the targets
+//   benchrun time [--runs N] [--warmup N] DOORSTEP OBJDUMP FLOOR DIR
+//       times the whole doorstep process on every input, the reference
+//       disassembler on the same program data (NAME.bin) and the floor
+//       (benchfloor, given the two input files and the sizes of NAME.out and
+//       NAME.err, so run check first), in rounds that run every input once,
+//       doorstep, the reference then the floor; prints the median wall time
+//       with its interquartile range, doorstep's peak resident memory, the
+//       ratios of doorstep's time to the other two, and the targets at 64 KB
+//       with the growth from 32 KB; exit status 3 when a target is missed
 //
 // Standard output and standard error of the timed runs go to /dev/null.
 #include <fcntl.h>
@@ -158,26 +160,71 @@ Stats Summarise(std::vector<double> v) {
   return {At(0.5), At(0.25), At(0.75)};
 }
 
+// The floor's command line for an input: the two files doorstep reads and the
+// sizes of what doorstep wrote for it (kept by check), or an empty list when
+// check has not been run.
+std::vector<std::string> FloorArgs(const std::string &Floor, const Case &c) {
+  std::error_code Out, Err;
+  const auto OutBytes = fs::file_size(c.Base.string() + ".out", Out);
+  const auto ErrBytes = fs::file_size(c.Base.string() + ".err", Err);
+  if (Out || Err)
+    return {};
+  return {Floor, c.Base.string() + ".89z", c.Base.string() + ".nfo", std::to_string(OutBytes),
+          std::to_string(ErrBytes)};
+}
+
+// "0.46 pass" or "0.46 MISS", counting the misses.
+std::string Judge(double Value, double Limit, const char *Format, int &Missed) {
+  char Text[32];
+  std::snprintf(Text, sizeof Text, Format, Value);
+  Missed += Value > Limit;
+  return std::string(Text) + (Value > Limit ? " MISS" : " pass");
+}
+
 int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &Objdump,
-         const fs::path &Dir) {
+         const std::string &Floor, const fs::path &Dir) {
   const auto All = Cases(Dir);
   if (All.empty()) {
     std::fprintf(stderr, "benchrun: no input in %s\n", Dir.c_str());
     return 1;
   }
+  // The floor must write what doorstep wrote: one run into files, compared.
+  std::vector<std::vector<std::string>> FloorRuns;
+  for (const auto &c : All) {
+    const auto Args = FloorArgs(Floor, c);
+    if (Args.empty()) {
+      std::fprintf(stderr, "benchrun: %s: no .out or .err beside it (run benchrun check first)\n",
+                   c.Name.c_str());
+      return 1;
+    }
+    const std::string Out = c.Base.string() + ".floor-out", Err = c.Base.string() + ".floor-err";
+    const Result f = Run(Args, Out, Err);
+    const bool Same = f.Status == 0 && fs::file_size(Out) == std::stoull(Args[3]) &&
+                      fs::file_size(Err) == std::stoull(Args[4]);
+    fs::remove(Out);
+    fs::remove(Err);
+    if (!Same) {
+      std::fprintf(stderr, "benchrun: %s: the floor did not write doorstep's byte counts\n",
+                   c.Name.c_str());
+      return 1;
+    }
+    FloorRuns.push_back(Args);
+  }
+
   std::printf("Wall time of the whole process in ms: median (interquartile range) of %d runs\n"
               "after %d warm-up runs; outputs to /dev/null. objdump: %s -D -b binary -m "
-              "m68k:68000 on the same program data.\n\n",
-              Runs, Warmup, Objdump.c_str());
+              "m68k:68000 on the same program data.\nfloor: %s, which reads the two input "
+              "files and writes as many bytes as doorstep.\n\n",
+              Runs, Warmup, Objdump.c_str(), Floor.c_str());
   std::printf("| input | data bytes | doorstep ms | doorstep peak MiB | objdump ms "
-              "| doorstep/objdump |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|\n");
+              "| doorstep/objdump | floor ms | doorstep/floor |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
 
-  // Rounds: each runs every input once, doorstep then objdump, so that a
-  // slower or faster spell of the machine weighs on all inputs alike (the
-  // growth from one size to the next compares runs made side by side).
+  // Rounds: each runs every input once, doorstep, objdump then the floor, so
+  // that a slower or faster spell of the machine weighs on all inputs alike
+  // (the growth from one size to the next compares runs made side by side).
   struct Samples {
-    std::vector<double> Doorstep, Objdump;
+    std::vector<double> Doorstep, Objdump, Floor;
     long PeakKiB = 0;
   };
   std::vector<Samples> Taken(All.size());
@@ -188,21 +235,24 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
                                                   "m68k:68000", c.Base.string() + ".bin"};
       const Result d = Run(DoorstepArgs(Doorstep, c), "/dev/null", "/dev/null");
       const Result o = Run(Reference, "/dev/null", "/dev/null");
-      if (d.Status != 0 || o.Status != 0) {
-        std::fprintf(stderr, "benchrun: %s: doorstep status %d, objdump status %d\n",
-                     c.Name.c_str(), d.Status, o.Status);
+      const Result f = Run(FloorRuns[k], "/dev/null", "/dev/null");
+      if (d.Status != 0 || o.Status != 0 || f.Status != 0) {
+        std::fprintf(stderr,
+                     "benchrun: %s: doorstep status %d, objdump status %d, floor status %d\n",
+                     c.Name.c_str(), d.Status, o.Status, f.Status);
         return 1;
       }
       if (Round < Warmup)
         continue;
       Taken[k].Doorstep.push_back(d.Ms);
       Taken[k].Objdump.push_back(o.Ms);
+      Taken[k].Floor.push_back(f.Ms);
       Taken[k].PeakKiB = std::max(Taken[k].PeakKiB, d.PeakKiB);
     }
   }
 
   struct Row {
-    Stats Doorstep, Objdump;
+    Stats Doorstep, Objdump, Floor;
     double PeakMiB;
   };
   std::map<std::string, Row> Rows;
@@ -210,52 +260,53 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
     const Case &c = All[k];
     const auto Bytes = fs::file_size(c.Base.string() + ".bin");
     const Row r{Summarise(Taken[k].Doorstep), Summarise(Taken[k].Objdump),
-                double(Taken[k].PeakKiB) / 1024.0};
+                Summarise(Taken[k].Floor), double(Taken[k].PeakKiB) / 1024.0};
     Rows[c.Name] = r;
-    std::printf("| %s | %ju | %.2f (%.2f–%.2f) | %.1f | %.2f (%.2f–%.2f) | %.2f |\n",
+    std::printf("| %s | %ju | %.2f (%.2f–%.2f) | %.1f | %.2f (%.2f–%.2f) | %.2f "
+                "| %.2f (%.2f–%.2f) | %.2f |\n",
                 c.Name.c_str(), static_cast<std::uintmax_t>(Bytes), r.Doorstep.Median,
                 r.Doorstep.Q1, r.Doorstep.Q3, r.PeakMiB, r.Objdump.Median, r.Objdump.Q1,
-                r.Objdump.Q3, r.Doorstep.Median / r.Objdump.Median);
+                r.Objdump.Q3, r.Doorstep.Median / r.Objdump.Median, r.Floor.Median, r.Floor.Q1,
+                r.Floor.Q3, r.Doorstep.Median / r.Floor.Median);
   }
 
-  // Growth from 32 KB to 64 KB, and the targets on the largest inputs.
+  // The targets, on the 64 KB inputs of every shape (growth: from 32 KB).
   std::vector<std::string> Shapes;
   for (const auto &c : All)
     if (std::find(Shapes.begin(), Shapes.end(), c.Shape) == Shapes.end())
       Shapes.push_back(c.Shape);
-  bool Header = false;
-  int Missed = 0;
+  int Judged = 0, Missed = 0;
   for (const auto &s : Shapes) {
     const auto Small = Rows.find(s + "-32k"), Large = Rows.find(s + "-64k");
     if (Small == Rows.end() || Large == Rows.end())
       continue;
-    if (!Header) {
-      std::printf("\nTargets at 64 KB: at most half of objdump's time, peak memory under 16 MiB, "
-                  "less than 2.3 times the 32 KB time.\n\n");
-      std::printf("| shape | doorstep/objdump | peak MiB | 64 KB / 32 KB | targets |\n");
-      std::printf("|---|---:|---:|---:|---|\n");
-      Header = true;
+    if (Judged == 0) {
+      std::printf("\nTargets at 64 KB: doorstep/objdump at most 0.30, doorstep/floor at most 5,\n"
+                  "peak memory at most 8 MiB, 64 KB time / 32 KB time at most 1.9.\n\n");
+      std::printf("| shape | doorstep/objdump | doorstep/floor | peak MiB | 64 KB / 32 KB |\n");
+      std::printf("|---|---:|---:|---:|---:|\n");
     }
     const Row &l = Large->second;
-    const double Ratio = l.Doorstep.Median / l.Objdump.Median;
-    const double Growth = l.Doorstep.Median / Small->second.Doorstep.Median;
-    std::string Verdict;
-    if (Ratio > 0.5)
-      Verdict += " time";
-    if (l.PeakMiB >= 16)
-      Verdict += " memory";
-    if (Growth >= 2.3)
-      Verdict += " growth";
-    Missed += !Verdict.empty();
-    std::printf("| %s | %.2f | %.1f | %.2f | %s |\n", s.c_str(), Ratio, l.PeakMiB, Growth,
-                Verdict.empty() ? "met" : ("missed:" + Verdict).c_str());
+    const std::string ToObjdump =
+        Judge(l.Doorstep.Median / l.Objdump.Median, 0.30, "%.2f", Missed);
+    const std::string ToFloor = Judge(l.Doorstep.Median / l.Floor.Median, 5, "%.2f", Missed);
+    const std::string Memory = Judge(l.PeakMiB, 8, "%.1f", Missed);
+    const std::string Growth =
+        Judge(l.Doorstep.Median / Small->second.Doorstep.Median, 1.9, "%.2f", Missed);
+    std::printf("| %s | %s | %s | %s | %s |\n", s.c_str(), ToObjdump.c_str(), ToFloor.c_str(),
+                Memory.c_str(), Growth.c_str());
+    Judged += 4;
   }
+  if (Judged == 0)
+    std::printf("\nTargets not judged: they need the 32 KB and 64 KB inputs.\n");
+  else
+    std::printf("\n%d of %d targets missed.\n", Missed, Judged);
   return Missed ? 3 : 0;
 }
 
 int Usage() {
   std::fprintf(stderr, "usage: benchrun check DOORSTEP DIR\n"
-                       "       benchrun time [--runs N] [--warmup N] DOORSTEP OBJDUMP DIR\n");
+                       "       benchrun time [--runs N] [--warmup N] DOORSTEP OBJDUMP FLOOR DIR\n");
   return 2;
 }
 
@@ -282,5 +333,5 @@ int main(int argc, char **argv) {
       return Usage();
     Args.erase(Args.begin(), Args.begin() + 2);
   }
-  return Args.size() == 3 ? Time(Runs, Warmup, Args[0], Args[1], Args[2]) : Usage();
+  return Args.size() == 4 ? Time(Runs, Warmup, Args[0], Args[1], Args[2], Args[3]) : Usage();
 }
