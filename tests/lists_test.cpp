@@ -190,24 +190,40 @@ TEST(List, GetNextFiltersByKind) {
 }
 
 TEST(List, RmFirstLastMiddleAndForeignItems) {
-  List l, Other;
-  for (const char *s : {"a", "b", "c", "d"})
-    l.Add(TypeLabel, 0, s, 0);
-  Other.Add(TypeLabel, 0, "x", 0);
+  // Without and with the index by offset that a search builds; every item
+  // shares one offset, the foreign one too.
+  for (bool Searched : {false, true}) {
+    SCOPED_TRACE(Searched ? "searched" : "never searched");
+    List l, Other;
+    for (const char *s : {"a", "b", "c", "d"})
+      l.Add(TypeLabel, 0, s, 0);
+    Other.Add(TypeLabel, 0, "x", 0);
+    if (Searched) {
+      EXPECT_STREQ(l.Search(0)->Label, "a");
+      EXPECT_STREQ(Other.Search(0)->Label, "x");
+    }
 
-  EXPECT_EQ(l.Rm(Other.First), 0);
-  EXPECT_EQ(l.card(), 4);
-  EXPECT_EQ(l.Rm(l.Last), 1);
-  EXPECT_STREQ(l.Last->Label, "c");
-  EXPECT_EQ(l.Rm(l.First->Next), 1);
-  EXPECT_EQ(Labels(l), (std::vector<std::string>{"a", "c"}));
-  EXPECT_EQ(l.Rm(nullptr), 1);
-  EXPECT_EQ(l.Rm(nullptr), 1);
-  EXPECT_EQ(l.First, nullptr);
-  EXPECT_EQ(l.Last, nullptr);
-  EXPECT_EQ(l.card(), 0);
-  EXPECT_EQ(l.Rm(nullptr), 0);
-  ExpectSound(l);
+    EXPECT_EQ(l.Rm(Other.First), 0);
+    EXPECT_EQ(l.card(), 4);
+    EXPECT_EQ(l.Rm(l.Last), 1);
+    EXPECT_STREQ(l.Last->Label, "c");
+    EXPECT_EQ(l.Rm(l.First->Next), 1); // the middle one
+    EXPECT_EQ(Labels(l), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(l.Rm(l.Last), 1);
+    l.Add(TypeLabel, 0, "e", 0);
+    EXPECT_EQ(Labels(l), (std::vector<std::string>{"a", "e"}));
+    EXPECT_STREQ(l.Search(0)->Label, "a");
+    EXPECT_EQ(l.Rm(nullptr), 1);
+    EXPECT_STREQ(l.Search(0)->Label, "e");
+    EXPECT_EQ(l.Rm(nullptr), 1);
+    EXPECT_EQ(l.Search(0), nullptr);
+    EXPECT_EQ(l.First, nullptr);
+    EXPECT_EQ(l.Last, nullptr);
+    EXPECT_EQ(l.card(), 0);
+    EXPECT_EQ(l.Rm(nullptr), 0);
+    EXPECT_EQ(Other.Rm(Other.First), 1);
+    ExpectSound(l);
+  }
 }
 
 TEST(List, MergeMovesCopiesInOrderAndEmptiesTheSource) {
