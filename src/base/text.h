@@ -40,7 +40,8 @@ public:
   TextWriter &Repeat(char c, std::size_t n) {
     if (n > Room())
       n = Room();
-    std::memset(Pos, c, n);
+    for (std::size_t i = 0; i < n; ++i) // a few characters: no call
+      Pos[i] = c;
     Pos += n;
     *Pos = '\0';
     return *this;

@@ -158,11 +158,18 @@ void List::SortFollowingToOffset() {
   StartPassCount(Count);
   for (sListItem *p = First; p; p = p->Next)
     CountOffset(Count, p->Offset);
+  // "\r%d   " for each pass; a count like the one before has the same line.
+  char Line[32];
+  std::size_t LineLength = 0;
+  std::size_t Previous = 0;
   for (std::size_t Swaps : Passes(Count)) {
-    char *At = Err.Room(32); // "\r%d   "
-    TextWriter w(At, At + 32);
-    (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";
-    Err.Wrote(w.End());
+    if (LineLength == 0 || Swaps != Previous) {
+      TextWriter w(Line);
+      (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";
+      LineLength = w.Length();
+      Previous = Swaps;
+    }
+    Err.Put(Line, LineLength);
   }
   // The items are linked again in that order; their contents stay. Items of
   // one offset keep their order, so the index by offset stays as it is.

@@ -30,7 +30,8 @@ std::size_t LineBound(const sListItem *p, std::size_t PrefixLength) {
 void PutLine(TextWriter &w, const char *str, std::size_t PrefixLength, const sListItem *p,
              const tBuffer *Image) {
   const sText t = TextOf(p);
-  w.Text(str, PrefixLength);
+  if (PrefixLength)
+    w.Text(str, PrefixLength);
   switch (p->Type) {
   case TypeLabel:
     w.Text(t.Text, t.Length) << ":\t";
@@ -42,9 +43,10 @@ void PutLine(TextWriter &w, const char *str, std::size_t PrefixLength, const sLi
   case TypeData: {
     (w << "\t").Text(t.Text, t.Length) << "\t";
     // The operands follow the first tab, a few characters in.
-    const void *Tab = std::memchr(t.Text, '\t', t.Length);
-    const std::size_t Operands =
-        Tab ? t.Length - 1 - static_cast<std::size_t>(static_cast<const char *>(Tab) - t.Text) : 0;
+    std::size_t Tab = 0;
+    while (Tab < t.Length && t.Text[Tab] != '\t')
+      ++Tab;
+    const std::size_t Operands = Tab < t.Length ? t.Length - 1 - Tab : 0;
     w.Repeat('\t', Operands < 16 ? 2 - Operands / 8 : 0);
     (w << "; Offset : $").Hex4(p->Offset);
     if (p->Type == TypeDisas) {
