@@ -27,11 +27,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "files.h"
 
 extern char **environ;
 
@@ -110,13 +110,6 @@ std::vector<Case> Cases(const fs::path &Dir) {
   return All;
 }
 
-std::string Slurp(const fs::path &p) {
-  std::ifstream i(p, std::ios::binary);
-  std::ostringstream s;
-  s << i.rdbuf();
-  return s.str();
-}
-
 std::vector<std::string> DoorstepArgs(const std::string &Doorstep, const Case &c) {
   return {Doorstep, c.Base.string() + ".89z", c.Base.string() + ".nfo"};
 }
@@ -131,7 +124,7 @@ int Check(const std::string &Doorstep, const fs::path &Dir) {
   for (const auto &c : All) {
     const std::string Out = c.Base.string() + ".out", Err = c.Base.string() + ".err";
     const Result r = Run(DoorstepArgs(Doorstep, c), Out, Err);
-    const std::string Listing = Slurp(Out), Messages = Slurp(Err);
+    const std::string Listing = fixture::ReadFile(Out), Messages = fixture::ReadFile(Err);
     std::string Fault;
     if (r.Status != 0)
       Fault = "status " + std::to_string(r.Status);

@@ -6,23 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "files.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Slurp(const fs::path &p) {
-  std::ifstream i(p, std::ios::binary);
-  std::ostringstream s;
-  s << i.rdbuf();
-  return s.str();
-}
-
-} // namespace
 
 TEST(Golden, EveryCaseMatchesByteForByte) {
   const fs::path Root = fs::path(DOORSTEP_SOURCE_DIR) / "tests" / "golden";
@@ -33,9 +21,9 @@ TEST(Golden, EveryCaseMatchesByteForByte) {
     ++Cases;
     const fs::path d = Dir.path();
     auto o = fixture::RunDoorstep({(d / "prog.89z").string(), (d / "prog.nfo").string()});
-    EXPECT_EQ(o.Out, Slurp(d / "stdout")) << d;
-    EXPECT_EQ(o.Err, Slurp(d / "stderr")) << d;
-    EXPECT_EQ(o.Status, std::stoi(Slurp(d / "status"))) << d;
+    EXPECT_EQ(o.Out, fixture::ReadFile(d / "stdout")) << d;
+    EXPECT_EQ(o.Err, fixture::ReadFile(d / "stderr")) << d;
+    EXPECT_EQ(o.Status, std::stoi(fixture::ReadFile(d / "status"))) << d;
   }
   EXPECT_GT(Cases, 0) << "no golden case found in " << Root;
 }
@@ -48,7 +36,8 @@ TEST(Golden, ExamplesAreRebuiltByteForByte) {
   for (const auto &f : fs::directory_iterator(Out)) {
     const fs::path Committed = Examples / f.path().filename();
     ASSERT_TRUE(fs::exists(Committed)) << Committed << " is not in examples/";
-    EXPECT_EQ(Slurp(f.path()), Slurp(Committed)) << Committed << " differs from what mkexamples writes";
+    EXPECT_EQ(fixture::ReadFile(f.path()), fixture::ReadFile(Committed))
+        << Committed << " differs from what mkexamples writes";
   }
   fs::remove_all(Out);
 }

@@ -8,12 +8,12 @@
 // now instead, for a change of output made on purpose.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "m68k_support.h"
 
 namespace m68k {
@@ -194,8 +194,7 @@ std::string Rewrite(const Case &c, const Result &Got) {
 }
 
 TEST(InstructionCases, EveryCaseOfTheFile) {
-  std::ifstream In(CasesPath);
-  ASSERT_TRUE(In) << "cannot read " << CasesPath;
+  std::istringstream In(fixture::ReadFile(CasesPath));
   const bool Regenerate = std::getenv("DOORSTEP_REGEN_CASES") != nullptr;
   std::vector<std::string> Lines;
   std::vector<int> Changed;
@@ -227,14 +226,13 @@ TEST(InstructionCases, EveryCaseOfTheFile) {
         << (Problem.empty() ? "" : "\n  and " + Problem);
   }
   EXPECT_GT(Cases, 0) << "no case in " << CasesPath;
-  In.close();
 
   if (!Regenerate || testing::Test::HasFailure())
     return; // a file that cannot be read whole is left as it is
-  std::ofstream Out(CasesPath, std::ios::trunc);
+  std::string Text;
   for (const std::string &Line : Lines)
-    Out << Line << '\n';
-  ASSERT_TRUE(Out.flush()) << "cannot write " << CasesPath;
+    Text += Line + '\n';
+  fixture::WriteText(CasesPath, Text);
   std::printf("%s: %zu case(s) rewritten", CasesPath, Changed.size());
   for (int Number : Changed)
     std::printf(" %d", Number);

@@ -9,11 +9,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "run.h"
 
 extern char **environ;
@@ -28,11 +27,9 @@ struct Streams {
   int Status = -1;
 };
 
+// What a stream written to a file holds; nothing when it was not.
 std::string Read(const std::filesystem::path &p) {
-  std::ifstream i(p, std::ios::binary);
-  std::ostringstream s;
-  s << i.rdbuf();
-  return s.str();
+  return std::filesystem::exists(p) ? fixture::ReadFile(p) : std::string();
 }
 
 Streams RunTo(const std::vector<std::string> &Args, To Out, To Err) {

@@ -6,26 +6,15 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "files.h"
 
 extern char **environ;
 
 namespace fixture {
 
 std::filesystem::path DoorstepBinary() { return DOORSTEP_BINARY; }
-
-namespace {
-
-std::string Slurp(const std::filesystem::path &p) {
-  std::ifstream i(p, std::ios::binary);
-  std::ostringstream s;
-  s << i.rdbuf();
-  return s.str();
-}
-
-} // namespace
 
 std::filesystem::path TempDir() {
   static std::atomic<int> Serial{0};
@@ -57,8 +46,8 @@ Outcome RunDoorstep(const std::vector<std::string> &Args) {
   int WaitStatus = 0;
   waitpid(Pid, &WaitStatus, 0);
   Outcome o;
-  o.Out = Slurp(OutPath);
-  o.Err = Slurp(ErrPath);
+  o.Out = ReadFile(OutPath);
+  o.Err = ReadFile(ErrPath);
   o.Status = WIFEXITED(WaitStatus) ? WEXITSTATUS(WaitStatus) : -1;
   std::filesystem::remove_all(Dir);
   return o;

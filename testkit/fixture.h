@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-namespace fixture {
+#include "files.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace fixture {
 
 // A program offset, given as a number or as the name of a body label
 // (optionally with a byte distance added: Ref("str", 2)).
@@ -148,7 +148,5 @@ void PutWord(Bytes &Data, std::size_t At, std::uint16_t Value);
 
 // The calculator variable file around program data (used as given).
 Bytes VarFile(std::string_view Name, const Bytes &Data);
-void WriteFile(const std::filesystem::path &Path, const Bytes &Contents);
-void WriteText(const std::filesystem::path &Path, std::string_view Text);
 
 } // namespace fixture

@@ -1,6 +1,5 @@
 #include "fixture.h"
 
-#include <fstream>
 #include <stdexcept>
 
 namespace fixture {
@@ -241,21 +240,6 @@ Bytes VarFile(std::string_view Name, const Bytes &Data) {
   f[87] = static_cast<std::uint8_t>(Data.size() & 0xFF);
   f.insert(f.end(), Data.begin(), Data.end());
   return f;
-}
-
-void WriteFile(const std::filesystem::path &Path, const Bytes &Contents) {
-  std::ofstream o(Path, std::ios::binary);
-  o.write(reinterpret_cast<const char *>(Contents.data()),
-          static_cast<std::streamsize>(Contents.size()));
-  if (!o)
-    throw std::runtime_error("cannot write " + Path.string());
-}
-
-void WriteText(const std::filesystem::path &Path, std::string_view Text) {
-  std::ofstream o(Path, std::ios::binary);
-  o.write(Text.data(), static_cast<std::streamsize>(Text.size()));
-  if (!o)
-    throw std::runtime_error("cannot write " + Path.string());
 }
 
 } // namespace fixture
