@@ -25,14 +25,21 @@ std::filesystem::path TempDir() {
   return Dir;
 }
 
-Outcome RunDoorstep(const std::vector<std::string> &Args) {
+Outcome RunDoorstep(const std::vector<std::string> &Args, Stream Out, Stream Err) {
   auto Dir = TempDir();
-  auto OutPath = Dir / "stdout", ErrPath = Dir / "stderr";
+  const std::filesystem::path Paths[2] = {Dir / "stdout", Dir / "stderr"};
+  const Stream Where[2] = {Out, Err};
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
   posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 1, OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&Actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (int k = 0; k < 2; ++k) {
+    if (Where[k] == Stream::Closed)
+      posix_spawn_file_actions_addclose(&Actions, k + 1);
+    else
+      posix_spawn_file_actions_addopen(&Actions, k + 1,
+                                       Where[k] == Stream::Full ? "/dev/full" : Paths[k].c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   std::string Binary = DoorstepBinary().string();
   std::vector<char *> Argv{Binary.data()};
   std::vector<std::string> Copy = Args;
@@ -46,8 +53,10 @@ Outcome RunDoorstep(const std::vector<std::string> &Args) {
   int WaitStatus = 0;
   waitpid(Pid, &WaitStatus, 0);
   Outcome o;
-  o.Out = ReadFile(OutPath);
-  o.Err = ReadFile(ErrPath);
+  if (Out == Stream::Captured)
+    o.Out = ReadFile(Paths[0]);
+  if (Err == Stream::Captured)
+    o.Err = ReadFile(Paths[1]);
   o.Status = WIFEXITED(WaitStatus) ? WEXITSTATUS(WaitStatus) : -1;
   std::filesystem::remove_all(Dir);
   return o;

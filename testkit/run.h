@@ -16,8 +16,14 @@ struct Outcome {
 // The doorstep binary under test.
 std::filesystem::path DoorstepBinary();
 
+// Where a standard stream of the run goes: into a file that is read back
+// into the outcome, onto /dev/full (every write fails with "no space"), or
+// nowhere (the descriptor is closed; the outcome holds nothing for it).
+enum class Stream { Captured, Full, Closed };
+
 // Runs doorstep with the given arguments (no standard input).
-Outcome RunDoorstep(const std::vector<std::string> &Args);
+Outcome RunDoorstep(const std::vector<std::string> &Args, Stream Out = Stream::Captured,
+                    Stream Err = Stream::Captured);
 
 // A fresh empty folder for one test's files.
 std::filesystem::path TempDir();

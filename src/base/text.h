@@ -48,6 +48,8 @@ public:
   }
   // "%ld"
   TextWriter &Dec(long Value) {
+    if (Value >= 0 && Value <= 9) // a register number, most often
+      return Char(static_cast<char>('0' + Value));
     char Digits[24];
     return Text(Digits, static_cast<std::size_t>(
                             std::to_chars(Digits, Digits + sizeof Digits, Value).ptr - Digits));

@@ -48,16 +48,9 @@ bool TakeWord(byte *&Code, word &Value) {
 TextWriter Operand(char *str) { return TextWriter(str, str + OperandTextMax); }
 
 // An operand that names one register: Before, the register's number, After.
-// The registers of the instruction fields are 0 to 7, one digit.
 template <std::size_t B, std::size_t A>
 void PutRegister(char *str, const char (&Before)[B], int Reg, const char (&After)[A]) {
-  TextWriter w = Operand(str);
-  w << Before;
-  if (Reg >= 0 && Reg <= 7)
-    w.Char(static_cast<char>('0' + Reg));
-  else
-    w.Dec(Reg);
-  w << After;
+  (Operand(str) << Before).Dec(Reg) << After;
 }
 
 // A stored reference that an operand holds in one word must be marked as a
