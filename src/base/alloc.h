@@ -7,3 +7,6 @@
 #include <cstddef>
 
 void *Errmalloc(std::size_t size);
+// The same for a block that must start zero-filled. A large one comes
+// straight from the system's zero pages, so that only the pages written cost.
+void *Errcalloc(std::size_t size);

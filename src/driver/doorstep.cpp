@@ -19,12 +19,11 @@ int AlreadyDumped = 0;
 
 } // namespace
 
-void *Errmalloc(std::size_t size) {
-  void *Block = size ? std::malloc(size) : nullptr;
-  if (Block) {
-    TotalAllocated += static_cast<longword>(size);
-    return Block;
-  }
+namespace {
+
+// The failure path of the allocator: what standard error had before, the
+// message, then (once) what was gathered, and the end of the run.
+[[noreturn]] void OutOfMemory() {
   Err.Flush(); // what standard error had before the message, as it came
   char Line[128];
   TextWriter w(Line);
@@ -37,6 +36,24 @@ void *Errmalloc(std::size_t size) {
     DumpSymboles();
   }
   ExitRun(1);
+}
+
+} // namespace
+
+void *Errmalloc(std::size_t size) {
+  void *Block = size ? std::malloc(size) : nullptr;
+  if (!Block)
+    OutOfMemory();
+  TotalAllocated += static_cast<longword>(size);
+  return Block;
+}
+
+void *Errcalloc(std::size_t size) {
+  void *Block = size ? std::calloc(1, size) : nullptr;
+  if (!Block)
+    OutOfMemory();
+  TotalAllocated += static_cast<longword>(size);
+  return Block;
 }
 
 namespace {
@@ -111,6 +128,7 @@ int Run(int argc, char **argv) {
     Out << "Error on file openning.\n";
     return 1;
   }
+  ExpectOffsetsBelow(std::size_t(Buffer->Size));
   ReadInfoFile(argc > 2 ? argv[2] : nullptr);
 
   // The DoorsOS header: signature at 4, then the comment, main and exit

@@ -154,8 +154,12 @@ void List::Free() {
 
 void List::SortFollowingToOffset() {
   Err << "Sorting (number of swaps is displayed for each iteration) :\n";
+  word Top = 0;
+  for (sListItem *p = First; p; p = p->Next)
+    if (p->Offset > Top)
+      Top = p->Offset;
   sPassCount Count;
-  StartPassCount(Count);
+  StartPassCount(Count, Top);
   for (sListItem *p = First; p; p = p->Next)
     CountOffset(Count, p->Offset);
   // "\r%d   " for each pass; a count like the one before has the same line.

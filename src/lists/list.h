@@ -85,3 +85,8 @@ private:
 // run goes on; ReleasePools gives all of them back at once, after the lists
 // have been emptied or forgotten.
 void ReleasePools();
+
+// The offsets below Span are those that items will mostly have (the program's
+// own); an index table prepares their part of itself at once. Until the next
+// ReleasePools; without it, the whole table.
+void ExpectOffsetsBelow(std::size_t Span);

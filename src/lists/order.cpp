@@ -54,8 +54,10 @@ sListItem *OrderByOffset(sListItem *First, sListItem *&Last) {
   return First;
 }
 
-void StartPassCount(sPassCount &Count) {
-  std::fill(Tree, Tree + NbOffsets + 1, 0u);
+void StartPassCount(sPassCount &Count, word Top) {
+  // Only the nodes of the offsets up to Top are used, and cleared.
+  Count.Nodes = std::size_t(Top) + 1;
+  std::fill(Tree, Tree + Count.Nodes + 1, 0u);
   Count.Seen = 0;
   Count.Highest = 0;
   Count.WithExactly.assign(1, 0);
@@ -74,7 +76,7 @@ void CountOffset(sPassCount &Count, word Offset) {
   } else {
     Count.Highest = Offset;
   }
-  for (std::size_t k = Node; k <= NbOffsets; k += k & (~k + 1))
+  for (std::size_t k = Node; k <= Count.Nodes; k += k & (~k + 1))
     ++Tree[k];
   ++Count.Seen;
 }
@@ -96,7 +98,7 @@ std::vector<std::size_t> Passes(const sPassCount &Count) {
 
 std::vector<std::size_t> ExchangeSortPasses(const std::vector<word> &Offsets) {
   sPassCount Count;
-  StartPassCount(Count);
+  StartPassCount(Count, Offsets.empty() ? 0 : *std::max_element(Offsets.begin(), Offsets.end()));
   for (word o : Offsets)
     CountOffset(Count, o);
   return Passes(Count);

@@ -21,14 +21,15 @@
 sListItem *OrderByOffset(sListItem *First, sListItem *&Last);
 
 // The counts of the passes of a neighbour-exchange sort, from the offsets in
-// list order: Start, then Count for each offset, then Passes (the last count
-// is 0). One count runs at a time.
+// list order: Start with the largest offset to come, then Count for each
+// offset, then Passes (the last count is 0). One count runs at a time.
 struct sPassCount {
+  std::size_t Nodes = 0; // offsets counted: 0 to Nodes - 1
   std::size_t Seen = 0;
   word Highest = 0;
   std::vector<std::size_t> WithExactly; // [c]: items with c larger offsets before them
 };
-void StartPassCount(sPassCount &Count);
+void StartPassCount(sPassCount &Count, word Top);
 void CountOffset(sPassCount &Count, word Offset);
 std::vector<std::size_t> Passes(const sPassCount &Count);
 

@@ -15,8 +15,9 @@ struct sBlock {
 
 sBlock *Blocks = nullptr; // every block, the newest first
 
-void *NewBlock(std::size_t Bytes) {
-  auto *b = static_cast<sBlock *>(Errmalloc(sizeof(sBlock) + Bytes));
+void *NewBlock(std::size_t Bytes, bool Zeroed = false) {
+  auto *b = static_cast<sBlock *>(Zeroed ? Errcalloc(sizeof(sBlock) + Bytes)
+                                         : Errmalloc(sizeof(sBlock) + Bytes));
   b->Older = Blocks;
   Blocks = b;
   return b + 1;
@@ -35,6 +36,7 @@ char *TextEnd = nullptr;
 
 // Index tables: 512 KB each; a few lists at a time have one.
 constexpr std::size_t TableEntries = 0x10000;
+std::size_t ExpectedSpan = TableEntries; // see ExpectOffsetsBelow
 tOffsetIndex FreeTables[8]; // released tables kept for the next taken
 std::size_t NbFreeTables = 0;
 
@@ -70,14 +72,21 @@ char *TakeText(std::size_t Size) {
 }
 
 tOffsetIndex TakeIndexTable() {
-  tOffsetIndex Table;
-  if (NbFreeTables)
-    Table = FreeTables[--NbFreeTables];
-  else
-    Table = static_cast<tOffsetIndex>(NewBlock(TableEntries * sizeof(sListItem *)));
-  std::fill(Table, Table + TableEntries, nullptr);
+  if (NbFreeTables) {
+    tOffsetIndex Table = FreeTables[--NbFreeTables];
+    std::fill(Table, Table + TableEntries, nullptr);
+    return Table;
+  }
+  // A new table is zero pages. Those of the offsets that items are expected
+  // at are written now: a page first read as a zero page and written later
+  // costs two faults, writing it first one. The others are never touched
+  // unless an item needs them.
+  auto Table = static_cast<tOffsetIndex>(NewBlock(TableEntries * sizeof(sListItem *), true));
+  std::fill(Table, Table + ExpectedSpan, nullptr);
   return Table;
 }
+
+void ExpectOffsetsBelow(std::size_t Span) { ExpectedSpan = std::min(Span, TableEntries); }
 
 void ReleaseIndexTable(tOffsetIndex Table) {
   // One past the few kept stays in its block until ReleasePools.
@@ -93,4 +102,5 @@ void ReleasePools() {
   ItemsNext = ItemsEnd = FreeItems = nullptr;
   TextNext = TextEnd = nullptr;
   NbFreeTables = 0;
+  ExpectedSpan = TableEntries;
 }
