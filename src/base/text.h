@@ -18,7 +18,12 @@ public:
   TextWriter(char (&Room)[N]) : TextWriter(Room, Room + N) {} // NOLINT: a room is a buffer
 
   template <std::size_t N> TextWriter &operator<<(const char (&Literal)[N]) {
-    return Text(Literal, N - 1);
+    if (N - 1 > Room())
+      return Text(Literal, N - 1);
+    std::memcpy(Pos, Literal, N - 1); // a length known here: a few moves, no call
+    Pos += N - 1;
+    *Pos = '\0';
+    return *this;
   }
   TextWriter &Text(const char *s, std::size_t n) {
     if (n > Room())
