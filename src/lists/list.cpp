@@ -165,8 +165,8 @@ void List::SortFollowingToOffset() {
   // "\r%d   " for each pass; a count like the one before has the same line.
   char Line[32];
   std::size_t LineLength = 0;
-  std::size_t Previous = 0;
-  for (std::size_t Swaps : Passes(Count)) {
+  std::uint32_t Previous = 0;
+  for (std::uint32_t Swaps : Passes(Count)) {
     if (LineLength == 0 || Swaps != Previous) {
       TextWriter w(Line);
       (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";

@@ -81,14 +81,14 @@ void CountOffset(sPassCount &Count, word Offset) {
   ++Count.Seen;
 }
 
-std::vector<std::size_t> Passes(const sPassCount &Count) {
+std::vector<std::uint32_t> Passes(const sPassCount &Count) {
   // Pass k swaps the items with at least k larger offsets before them; the
   // passes stop after the first that swaps none.
   std::size_t Most = Count.WithExactly.size() - 1;
   while (Most > 0 && Count.WithExactly[Most] == 0)
     --Most;
-  std::vector<std::size_t> Result(Most + 1, 0);
-  std::size_t AtLeast = 0;
+  std::vector<std::uint32_t> Result(Most + 1, 0);
+  std::uint32_t AtLeast = 0;
   for (std::size_t k = Most; k >= 1; --k) {
     AtLeast += Count.WithExactly[k];
     Result[k - 1] = AtLeast;
@@ -101,5 +101,6 @@ std::vector<std::size_t> ExchangeSortPasses(const std::vector<word> &Offsets) {
   StartPassCount(Count, Offsets.empty() ? 0 : *std::max_element(Offsets.begin(), Offsets.end()));
   for (word o : Offsets)
     CountOffset(Count, o);
-  return Passes(Count);
+  const std::vector<std::uint32_t> Counts = Passes(Count);
+  return std::vector<std::size_t>(Counts.begin(), Counts.end());
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "base/types.h"
@@ -27,11 +28,11 @@ struct sPassCount {
   std::size_t Nodes = 0; // offsets counted: 0 to Nodes - 1
   std::size_t Seen = 0;
   word Highest = 0;
-  std::vector<std::size_t> WithExactly; // [c]: items with c larger offsets before them
+  std::vector<std::uint32_t> WithExactly; // [c]: items with c larger offsets before them
 };
 void StartPassCount(sPassCount &Count, word Top);
 void CountOffset(sPassCount &Count, word Offset);
-std::vector<std::size_t> Passes(const sPassCount &Count);
+std::vector<std::uint32_t> Passes(const sPassCount &Count);
 
 // The same for offsets at hand.
 std::vector<std::size_t> ExchangeSortPasses(const std::vector<word> &Offsets);
