@@ -43,10 +43,9 @@ void PutLine(TextWriter &w, const char *str, std::size_t PrefixLength, const sLi
   case TypeData: {
     (w << "\t").Text(t.Text, t.Length) << "\t";
     // The operands follow the first tab, a few characters in.
-    std::size_t Tab = 0;
-    while (Tab < t.Length && t.Text[Tab] != '\t')
-      ++Tab;
-    const std::size_t Operands = Tab < t.Length ? t.Length - 1 - Tab : 0;
+    const void *Tab = std::memchr(t.Text, '\t', t.Length);
+    const std::size_t Operands =
+        Tab ? t.Length - 1 - std::size_t(static_cast<const char *>(Tab) - t.Text) : 0;
     w.Repeat('\t', Operands < 16 ? 2 - Operands / 8 : 0);
     (w << "; Offset : $").Hex4(p->Offset);
     if (p->Type == TypeDisas) {

@@ -446,9 +446,13 @@ std::size_t BuildMnemonic(char *Out, const sInstructionList &Row, std::size_t Ro
       Size = Width[Field];
     }
   }
-  std::size_t StemEnd = 0; // a mnemonic has at most eight characters
-  while (StemEnd < RowLength && Mnemonic[StemEnd] != '.')
-    ++StemEnd;
+  // Only the "CC" and "F" rows put something inside their text.
+  std::size_t StemEnd = RowLength;
+  if (Mnemonic[0] == 'C' || Mnemonic[0] == 'F') {
+    StemEnd = 0; // a mnemonic has at most eight characters
+    while (StemEnd < RowLength && Mnemonic[StemEnd] != '.')
+      ++StemEnd;
+  }
   const std::size_t SuffixLength = Suffix[0] ? 2 : 0;
   TextWriter Result(Out, Out + MnemonicMax);
   auto AppendRest = [&] {
