@@ -191,4 +191,10 @@ void ResetRun() {
   ResetOutput();
 }
 
-int RunDoorstep(int argc, char **argv) { return FinishOutput(Run(argc, argv)); }
+int RunDoorstep(int argc, char **argv) {
+  // Only the exact first argument is an option, so that every other command
+  // line is a run as it always was.
+  if (argc > 1 && PutOptionText(argv[1]))
+    return FinishOutput(0);
+  return FinishOutput(Run(argc, argv));
+}

@@ -16,6 +16,10 @@ void ComputeFlags();
 // start-up, so that another run can follow in the same process.
 void ResetRun();
 
-// The whole run of "doorstep VARFILE INFOFILE", its output written out;
-// returns the exit status.
+// Puts on standard output the usage text for "--help" or the version line for
+// "--version" and gives true; gives false for any other argument, or none.
+bool PutOptionText(const char *Arg);
+
+// The whole run of "doorstep VARFILE INFOFILE", or of "doorstep --help" or
+// "doorstep --version", its output written out; returns the exit status.
 int RunDoorstep(int argc, char **argv);

@@ -1,0 +1,50 @@
+// The two options that answer without a run: --help and --version.
+#include "driver/doorstep.h"
+
+#include <cstring>
+
+#ifndef DOORSTEP_VERSION
+#error "DOORSTEP_VERSION is defined by the build, from the project's version"
+#endif
+
+namespace {
+
+const char Usage[] =
+    "Usage: doorstep VARFILE INFOFILE\n"
+    "       doorstep --help | --version\n"
+    "\n"
+    "Disassembles the DoorsOS program or library held in the calculator variable\n"
+    "file VARFILE (TI-89, TI-92, TI-92 Plus) into a 68000 assembly listing on\n"
+    "standard output, following the flow of control from its entry points.\n"
+    "\n"
+    "INFOFILE holds records \"KEY =HEX\", one to a line. Keys are case-sensitive\n"
+    "and need a blank before the \"=\"; offsets count from the first byte of the\n"
+    "program data. A missing info file is the same as an empty one.\n"
+    "  EntryPoint =OFFSET  also trace code from this offset\n"
+    "  StopPoint =OFFSET   never trace code at this offset: its bytes are data\n"
+    "  FindStrings =0      list labelled texts of five characters or more, ended\n"
+    "                      by a 0 byte, as quoted strings (the value is not used)\n"
+    "  DumpSymbols =0      print the internal symbol tables before the listing\n"
+    "                      (the value is not used)\n"
+    "Other keys are ignored; each record taken is echoed on standard error.\n"
+    "\n"
+    "--help and --version are options only as the first argument: a variable\n"
+    "file of that name is given as ./--help.\n"
+    "\n"
+    "The manual: man doorstep\n";
+
+} // namespace
+
+bool PutOptionText(const char *Arg) {
+  if (!Arg)
+    return false;
+  if (std::strcmp(Arg, "--help") == 0) {
+    Out << Usage;
+    return true;
+  }
+  if (std::strcmp(Arg, "--version") == 0) {
+    Out << "doorstep " DOORSTEP_VERSION "\n";
+    return true;
+  }
+  return false;
+}
