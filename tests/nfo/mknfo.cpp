@@ -1,0 +1,85 @@
+// Writes the programs on which doorstep-nfo's proposals are checked:
+//
+//   mknfo OUTDIR
+//
+// For every NAME below it writes NAME.89z and an empty NAME.nfo; for reach
+// also reach-strings.nfo, which asks for strings (the texts are then listed
+// as quoted lines, so the data lines differ from one byte each).
+//
+// reach    a main routine that calls through a stored (relocated) pointer and
+//          then calls a routine that loops for ever; behind that call stand
+//          constants whose first word reads as move.w #imm,d0 with the
+//          immediate on a longword RAM-call reference, which stops doorstep;
+//          a function named only by a DB92 label; relocated pointers to a
+//          text and to a table of words that read as no instruction
+// tail     a routine that never returns called last in main, right before a
+//          function that a relocated pointer reaches: the trace running
+//          into it is right, and no stop point is proposed there
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+void Write(const std::filesystem::path &Dir, const std::string &Name, const Program &p) {
+  WriteFile(Dir / (Name + ".89z"), p.VarFile());
+  WriteText(Dir / (Name + ".nfo"), "");
+}
+
+Program Reach() {
+  Program p;
+  p.VarName = "reach";
+  p.Main("main");
+  p.RamCalls = CallTable{{{0x0010, {"ramref"}}}}; // a longword RAM call
+  p.Relocs = {Ref("ptrs"), Ref("ptrs", 4), Ref("ptrs", 8)};
+  Blob &b = p.body;
+  p.Dinf(std::vector<Db92Name>{{"helper", "helper"}}, std::vector<Db92Name>{{"const", "consts"}});
+  b.Label("main");
+  b.W(0x41FA).WDisp("ptrs");            // lea ptrs(pc),a0
+  b.W(0x2250);                          // movea.l (a0),a1
+  b.W(0x4E91);                          // jsr (a1)
+  b.W(0x6100).WDisp("fatal");           // bsr.w fatal, which never returns
+  b.Label("consts");
+  b.W(0x303C);                          // read as move.w #imm,d0 ...
+  b.Label("ramref").L(0);               // ... on a longword RAM-call reference
+  b.Words({0x0102, 0x0304});
+  b.Label("ptrs").LRef("handler").LRef("message").LRef("words");
+  b.Label("handler").Words({0x7001, 0x4E75}); // moveq #1,d0; rts
+  b.Label("helper").Words({0x7002, 0x4E75});  // moveq #2,d0; rts
+  b.Label("fatal").Words({0x7000, 0x60FC});   // moveq #0,d0; bra.s fatal
+  b.Label("message").Str("Hello, world");
+  b.Fill(1);
+  b.Label("words").Words({0xFFFF, 0xFFFF, 0x0000});
+  return p;
+}
+
+Program Tail() {
+  Program p;
+  p.VarName = "tail";
+  p.Main("main");
+  p.Relocs = {Ref("ptr")};
+  Blob &b = p.body;
+  b.Label("main");
+  b.W(0x6100).WDisp("loop");            // bsr.w loop, which never returns
+  b.Label("next").Words({0x7003, 0x4E75}); // moveq #3,d0; rts, reached by ptr
+  b.Label("loop").W(0x60FE);            // bra.s loop
+  b.Label("ptr").LRef("next");
+  return p;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2)
+    return 2;
+  const std::filesystem::path Dir = argv[1];
+  std::filesystem::create_directories(Dir);
+  Write(Dir, "reach", Reach());
+  WriteText(Dir / "reach-strings.nfo", "FindStrings =1\n");
+  Write(Dir, "tail", Tail());
+  return 0;
+}
