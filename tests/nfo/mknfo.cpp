@@ -15,6 +15,10 @@
 // tail     a routine that never returns called last in main, right before a
 //          function that a relocated pointer reaches: the trace running
 //          into it is right, and no stop point is proposed there
+// order    the same call right before a function that only a function
+//          reached through a relocated pointer calls: once that entry point
+//          is found, the call shows that the trace into it is right, and no
+//          stop point is proposed there either
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +75,21 @@ Program Tail() {
   return p;
 }
 
+Program Order() {
+  Program p;
+  p.VarName = "order";
+  p.Main("main");
+  p.Relocs = {Ref("ptr")};
+  Blob &b = p.body;
+  b.Label("main");
+  b.W(0x6100).WDisp("loop");               // bsr.w loop, which never returns
+  b.Label("inner").Words({0x7004, 0x4E75}); // moveq #4,d0; rts
+  b.Label("loop").W(0x60FE);               // bra.s loop
+  b.Label("outer").W(0x6100).WDisp("inner").W(0x4E75); // bsr.w inner; rts
+  b.Label("ptr").LRef("outer");
+  return p;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -81,5 +100,6 @@ int main(int argc, char **argv) {
   Write(Dir, "reach", Reach());
   WriteText(Dir / "reach-strings.nfo", "FindStrings =1\n");
   Write(Dir, "tail", Tail());
+  Write(Dir, "order", Order());
   return 0;
 }
