@@ -4,7 +4,8 @@
 //
 // For every NAME below it writes NAME.89z and an empty NAME.nfo; for reach
 // also reach-strings.nfo, which asks for strings (the texts are then listed
-// as quoted lines, so the data lines differ from one byte each).
+// as quoted lines, so the data lines differ from one byte each), and
+// reach-dump.nfo, which asks for the symbol tables before the listing.
 //
 // reach    a main routine that calls through a stored (relocated) pointer and
 //          then calls a routine that loops for ever; behind that call stand
@@ -19,6 +20,10 @@
 //          reached through a relocated pointer calls: once that entry point
 //          is found, the call shows that the trace into it is right, and no
 //          stop point is proposed there either
+// register a routine that never returns called twice through an address
+//          register loaded once with lea, as gcc calls a routine it calls
+//          more than once: the first call is followed by a branch target,
+//          the second by constants
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,6 +95,21 @@ Program Order() {
   return p;
 }
 
+Program Register() {
+  Program p;
+  p.VarName = "register";
+  p.Main("main");
+  Blob &b = p.body;
+  b.Label("main");
+  b.W(0x45FA).WDisp("fatal");              // lea fatal(pc),a2
+  b.Words({0x4A40, 0x6702});               // tst.w d0; beq.s skip
+  b.W(0x4E92);                             // jsr (a2)
+  b.Label("skip").Words({0x7201, 0x4E92}); // moveq #1,d1; jsr (a2)
+  b.Label("consts").Words({0x303C, 0x4E75, 0x1234, 0x7FFF});
+  b.Label("fatal").W(0x60FE);              // bra.s fatal
+  return p;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -99,7 +119,9 @@ int main(int argc, char **argv) {
   std::filesystem::create_directories(Dir);
   Write(Dir, "reach", Reach());
   WriteText(Dir / "reach-strings.nfo", "FindStrings =1\n");
+  WriteText(Dir / "reach-dump.nfo", "DumpSymbols =1\n");
   Write(Dir, "tail", Tail());
   Write(Dir, "order", Order());
+  Write(Dir, "register", Register());
   return 0;
 }
