@@ -3,10 +3,11 @@
 //
 //   mkroundtrip OUTDIR
 //
-// For every NAME below it writes NAME.89z and NAME.nfo; for the programs
-// whose listings hold forms that do not reassemble, also NAME.expect, the
-// differences that tools/roundtrip is to find there (an offset, a kind, a
-// note), and NAME-stale.expect, the same with one difference too many.
+// For every NAME below it writes NAME.89z and NAME.nfo; for the program of
+// forms that GNU as does not read back as the listing spells them, also
+// NAME.expect, how doorstep-gas writes each of those lines (an offset,
+// instruction, words or label, a note) for tools/roundtrip --expect, and
+// NAME-stale.expect, the same with one line claimed wrongly.
 //
 // instructions  every row of the instruction table, in table order, in forms
 //               that reassemble (the rows whose every form fails are in
@@ -25,7 +26,8 @@
 // library       a library: exports, DB92 label and variable tables, start
 //               block words, relocations, BSS, an import and a ROM call
 // knownforms    the listing forms that GNU as cannot read back or reads as
-//               other bytes, each at its own offset
+//               other bytes, each at its own offset, overlapping lines and
+//               code at an odd offset
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -64,7 +66,7 @@ private:
 // the line.
 struct Expected {
   std::string Label;
-  std::string Kind; // rejected, differs or label
+  std::string Kind; // instruction, words or label
   std::string Note;
 };
 
@@ -74,17 +76,17 @@ void Write(const std::filesystem::path &Dir, const std::string &Name, const Prog
   WriteText(Dir / (Name + ".nfo"), Info);
   if (Known.empty())
     return;
-  std::string Text = "# " + Name + ": the listing's forms that do not reassemble\n";
+  std::string Text = "# " + Name + ": how doorstep-gas writes the listing's forms\n";
   char Offset[8];
   for (const auto &e : Known) {
     std::snprintf(Offset, sizeof Offset, "$%04X", p.Offset(e.Label));
     Text += std::string(Offset) + " " + e.Kind + " " + e.Note + "\n";
   }
   WriteText(Dir / (Name + ".expect"), Text);
-  // One more difference than the listing shows: the check must fail.
+  // One line claimed wrongly: the first line of main stays an instruction.
   std::snprintf(Offset, sizeof Offset, "$%04X", p.Offset("main"));
   WriteText(Dir / (Name + "-stale.expect"),
-            Text + std::string(Offset) + " differs (not a difference: the first line of main)\n");
+            Text + std::string(Offset) + " words wrong: the first line of main\n");
 }
 
 void Instructions(const std::filesystem::path &Dir) {
@@ -467,6 +469,8 @@ void KnownForms(const std::filesystem::path &Dir) {
   b.Label("byteimm").Words({0x0000, 0x0080}); // ori.b #$FFFFFF80,d0
   b.Label("ccrimm").Words({0x023C, 0x00FE});  // andi #$FFFFFFFE,ccr
   b.Label("highbyte").Words({0x103C, 0x1234}); // move.b #$34,d0
+  b.Label("negbyte").Words({0x10BC, 0xFFC0}); // move.b #$C0,(a0): gcc's #-64
+  b.Label("zerodisp").Words({0x302E, 0x0000}); // move.w 0(a6),d0
   b.Label("index").Words({0x3031, 0x2704});   // move.w 4(a1,d2.w),d0
   b.Label("or").Words({0x807C, 0x1234});      // or.w #$1234,d0
   b.Label("sub").Words({0x907C, 0x1234});     // sub.w #$1234,d0
@@ -489,45 +493,66 @@ void KnownForms(const std::filesystem::path &Dir) {
   b.Label("cmpb").W(0xB008);                    // cmp.b a0,d0
   b.Label("addb").W(0xD008);                    // add.b a0,d0
   b.Label("eor").Words({0xB13C, 0x0012});       // eor.b d0,#$12
+  // Overlapping lines: the info file's entry point two bytes into this
+  // move.l is traced first (nop, nop), then the flow from main decodes the
+  // move.l over them.
+  b.Label("overlap").Words({0x203C, 0x4E71, 0x4E71}); // move.l #$4E714E71,d0
   b.Label("skip").Words({0x203C, 0x4E71, 0x4E71}); // move.l #$4E714E71,d0
   b.Label("into");
   s.Add(b, 0x60, "skip2");                    // bra.s into the move above
   b.Label("export").W(0x4E75);                // rts
+  // Code at an odd offset, reached from the info file: GNU as puts it there.
+  b.B(0x00);
+  b.Label("odd").Words({0x4E71, 0x4E75});     // nop, rts
   b.Labels.emplace("skip2", b.Labels.at("skip") + 2);
+  b.Labels.emplace("overlap2", b.Labels.at("overlap") + 2);
+  b.Labels.emplace("overlap4", b.Labels.at("overlap") + 4);
   s.Resolve(b);
-  Write(Dir, "knownforms", p, "",
+  char Info[64];
+  std::snprintf(Info, sizeof Info, "EntryPoint =%X\nEntryPoint =%X\n", p.Offset("overlap2"),
+                p.Offset("odd"));
+  // How doorstep-gas writes each form: as an instruction that GNU as gives
+  // back, or as the line's words where no spelling does.
+  Write(Dir, "knownforms", p, Info,
         {
-            {"swap", "rejected", "swap.l (4840): swap has no long size"},
-            {"ccr", "rejected", "move.b d0,ccr (44C0): a move to ccr is word-sized"},
-            {"tst", "rejected", "tst.w a0 (4A48): no tst of an address register on the 68000"},
-            {"stop", "rejected", "stop (4E72): its immediate word is not shown"},
-            {"rtd", "rejected", "rtd (4E74): not a 68000 instruction, displacement not shown"},
-            {"movem", "rejected", "movem.l ,-(a7) (48E7 0000): an empty register list"},
-            {"byteimm", "differs", "ori.b #$FFFFFF80,d0 (0000 0080): sign-extended byte"},
-            {"ccrimm", "differs", "andi #$FFFFFFFE,ccr (023C 00FE): sign-extended byte"},
-            {"highbyte", "differs", "move.b #$34,d0 (103C 1234): high byte of a byte immediate"},
-            {"index", "differs", "4(a1,d2.w) (3031 2704): index word bits 8-10"},
-            {"or", "differs", "or.w #$1234,d0 (807C): as writes ori"},
-            {"sub", "differs", "sub.w #$1234,d0 (907C): as writes subi"},
-            {"cmp", "differs", "cmp.w #$1234,d0 (B07C): as writes cmpi"},
-            {"and", "differs", "and.w #$1234,d0 (C07C): as writes andi"},
-            {"add", "differs", "add.w #$1234,d0 (D07C): as writes addi"},
-            {"btstimm", "rejected", "btst #$1,#$12 (083C): no immediate for btst #n"},
-            {"bchgpc", "rejected", "bchg #$1,L(pc) (087A): no PC-relative destination"},
-            {"bsetpc", "rejected", "bset d0,L(pc) (01FA): no PC-relative destination"},
-            {"addqb", "rejected", "addq.b #$1,a0 (5208): no byte size on an address register"},
-            {"pea", "rejected", "pea (a0)+ (4858): not a control mode"},
-            {"jsr", "rejected", "jsr (a0)+ (4E98): not a control mode"},
-            {"lea", "rejected", "lea (a0)+,a0 (41D8): not a control mode"},
-            {"movemto", "rejected", "movem.l d0,(a0)+ (48D8): no postincrement destination"},
-            {"movemfrom", "rejected", "movem.l -(a0),a7 (4CE0): no predecrement source"},
-            {"subb", "rejected", "sub.b a0,d0 (9008): no byte size on an address register"},
-            {"cmpb", "rejected", "cmp.b a0,d0 (B008): no byte size on an address register"},
-            {"addb", "rejected", "add.b a0,d0 (D008): no byte size on an address register"},
-            {"eor", "rejected", "eor.b d0,#$12 (B13C): eor writes data alterable modes only"},
-            {"skip2", "label", "a branch target inside an instruction"},
-            {"into", "differs", "bra.s to that target"},
-            {"export", "label", "known@0000 defined twice, by DB92 and by the export"},
+            {"swap", "instruction", "swap.l d0 (4840): written swap"},
+            {"ccr", "instruction", "move.b d0,ccr (44C0): written move.w"},
+            {"tst", "words", "tst.w a0 (4A48): no tst of an address register on the 68000"},
+            {"stop", "words", "stop (4E72): its immediate word is not shown"},
+            {"rtd", "words", "rtd (4E74): not a 68000 instruction, displacement not shown"},
+            {"movem", "instruction", "movem.l ,-(a7) (48E7 0000): written with the mask #0"},
+            {"byteimm", "instruction", "ori.b #$FFFFFF80,d0 (0000 0080): #0x80 from the word"},
+            {"ccrimm", "instruction", "andi #$FFFFFFFE,ccr (023C 00FE): #0xFE from the word"},
+            {"highbyte", "words", "move.b #$34,d0 (103C 1234): high byte of a byte immediate"},
+            {"negbyte", "instruction", "move.b #$C0,(a0) (10BC FFC0): written #-64"},
+            {"zerodisp", "instruction", "move.w 0(a6),d0 (302E 0000): written %a6@(0:w)"},
+            {"index", "words", "4(a1,d2.w) (3031 2704): index word bits 8-10"},
+            {"or", "words", "or.w #$1234,d0 (807C): as writes ori"},
+            {"sub", "words", "sub.w #$1234,d0 (907C): as writes subi"},
+            {"cmp", "words", "cmp.w #$1234,d0 (B07C): as writes cmpi"},
+            {"and", "words", "and.w #$1234,d0 (C07C): as writes andi"},
+            {"add", "words", "add.w #$1234,d0 (D07C): as writes addi"},
+            {"btstimm", "words", "btst #$1,#$12 (083C): no immediate for btst #n"},
+            {"bchgpc", "words", "bchg #$1,L(pc) (087A): no PC-relative destination"},
+            {"bsetpc", "words", "bset d0,L(pc) (01FA): no PC-relative destination"},
+            {"addqb", "words", "addq.b #$1,a0 (5208): no byte size on an address register"},
+            {"pea", "words", "pea (a0)+ (4858): not a control mode"},
+            {"jsr", "words", "jsr (a0)+ (4E98): not a control mode"},
+            {"lea", "words", "lea (a0)+,a0 (41D8): not a control mode"},
+            {"movemto", "words", "movem.l d0,(a0)+ (48D8): no postincrement destination"},
+            {"movemfrom", "words", "movem.l -(a0),a7 (4CE0): no predecrement source"},
+            {"subb", "words", "sub.b a0,d0 (9008): no byte size on an address register"},
+            {"cmpb", "words", "cmp.b a0,d0 (B008): no byte size on an address register"},
+            {"addb", "words", "add.b a0,d0 (D008): no byte size on an address register"},
+            {"eor", "words", "eor.b d0,#$12 (B13C): eor writes data alterable modes only"},
+            {"overlap", "instruction", "move.l over two traced nops"},
+            {"overlap2", "words", "nop inside the move.l: its bytes are the move's"},
+            {"overlap4", "words", "nop inside the move.l: its bytes are the move's"},
+            {"skip", "instruction", "move.l #$4E714E71,d0"},
+            {"skip2", "label", "a branch target inside an instruction, set from its offset"},
+            {"into", "instruction", "bra.s to that target"},
+            {"export", "label", "known@0000, by DB92 and by the export, defined once"},
+            {"odd", "instruction", "nop at an odd offset"},
         });
 }
 
