@@ -384,6 +384,46 @@ TEST(List, PrintLineForms) {
 
 // The list against a plain model of it, under random changes: look-ups by
 // offset, order, removal anywhere, sorting, merging and emptying.
+// For a large program the pools carve their blocks from one region, and when
+// it is full, from the allocator: texts, look-up and order come out the same
+// either way, and the pools can be released and used again.
+TEST(List, PoolsOfASmallAndOfALargeProgramAgree) {
+  for (std::size_t Span : {std::size_t(100), std::size_t(0x10000)}) {
+    for (int Run = 0; Run < 2; ++Run) {
+      ExpectOffsetsBelow(Span);
+      {
+        List l;
+        std::mt19937 Random(7);
+        std::vector<std::string> Texts;
+        // 3,500 texts of 20,000 bytes fill more than the region holds.
+        for (int i = 0; i < 7000; ++i) {
+          const std::size_t Length = (i % 2) ? 20000 : 1 + Random() % 40;
+          std::string t(Length, static_cast<char>('a' + i % 26));
+          t += std::to_string(i);
+          Texts.push_back(t);
+          l.Add(TypeLabel, static_cast<word>(Random() % 0x10000), t.c_str(), 0);
+        }
+        ASSERT_EQ(Labels(l), Texts);
+        std::vector<sListItem *> FirstAt(0x10000, nullptr);
+        for (sListItem *p = l.First; p; p = p->Next)
+          if (!FirstAt[p->Offset])
+            FirstAt[p->Offset] = p;
+        for (unsigned o = 0; o < 0x10000; o += 7)
+          ASSERT_EQ(l.Search(static_cast<word>(o)), FirstAt[o]) << "offset " << o;
+        std::vector<word> Before = Offsets(l);
+        testing::internal::CaptureStderr();
+        l.SortFollowingToOffset();
+        Err.Flush();
+        testing::internal::GetCapturedStderr();
+        std::stable_sort(Before.begin(), Before.end());
+        EXPECT_EQ(Offsets(l), Before);
+        ExpectSound(l);
+      }
+      ReleasePools();
+    }
+  }
+}
+
 TEST(List, BehavesLikeAPlainSequenceUnderRandomChanges) {
   struct Model {
     word Offset;

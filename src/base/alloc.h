@@ -10,3 +10,5 @@ void *Errmalloc(std::size_t size);
 // The same for a block that must start zero-filled. A large one comes
 // straight from the system's zero pages, so that only the pages written cost.
 void *Errcalloc(std::size_t size);
+// Memory that a pool took from the system itself, counted with the rest.
+void NoteAllocated(std::size_t size);

@@ -48,6 +48,8 @@ void *Errmalloc(std::size_t size) {
   return Block;
 }
 
+void NoteAllocated(std::size_t size) { TotalAllocated += static_cast<longword>(size); }
+
 void *Errcalloc(std::size_t size) {
   void *Block = size ? std::calloc(1, size) : nullptr;
   if (!Block)

@@ -87,6 +87,8 @@ private:
 void ReleasePools();
 
 // The offsets below Span are those that items will mostly have (the program's
-// own); an index table prepares their part of itself at once. Until the next
-// ReleasePools; without it, the whole table.
+// own): an index table prepares their part of itself at once, and for a large
+// program the pools take their memory from one region that the system can back
+// with large pages. Until the next ReleasePools; without it, the whole table
+// and ordinary blocks.
 void ExpectOffsetsBelow(std::size_t Span);

@@ -1,15 +1,11 @@
 #include "lists/order.h"
 
+#include "lists/pool.h"
+
 #include <algorithm>
 #include <cstdint>
 
 namespace {
-
-// Larger offsets before an item: the items so far less those at or below its
-// offset, counted by a Fenwick tree over the offsets (node k covers the
-// offsets k - (k & -k) to k - 1).
-constexpr std::size_t NbOffsets = 0x10000;
-std::uint32_t Tree[NbOffsets + 1];
 
 // One distribution: the chain from First, in order, goes into 256 buckets by
 // the byte of the offset that Shift gives; the buckets are then joined.
@@ -55,9 +51,11 @@ sListItem *OrderByOffset(sListItem *First, sListItem *&Last) {
 }
 
 void StartPassCount(sPassCount &Count, word Top) {
-  // Only the nodes of the offsets up to Top are used, and cleared.
+  // Larger offsets before an item: the items so far less those at or below
+  // its offset, counted by a Fenwick tree over the offsets up to Top (node k
+  // covers the offsets k - (k & -k) to k - 1).
   Count.Nodes = std::size_t(Top) + 1;
-  std::fill(Tree, Tree + Count.Nodes + 1, 0u);
+  Count.Tree = TakeCounters(Count.Nodes + 1);
   Count.Seen = 0;
   Count.Highest = 0;
   Count.WithExactly.assign(1, 0);
@@ -68,7 +66,7 @@ void CountOffset(sPassCount &Count, word Offset) {
   if (Offset < Count.Highest) { // else nothing larger came before
     std::size_t NotLarger = 0;
     for (std::size_t k = Node; k; k &= k - 1)
-      NotLarger += Tree[k];
+      NotLarger += Count.Tree[k];
     const std::size_t Larger = Count.Seen - NotLarger;
     if (Count.WithExactly.size() <= Larger)
       Count.WithExactly.resize(std::max(Larger + 1, 2 * Count.WithExactly.size()), 0);
@@ -77,7 +75,7 @@ void CountOffset(sPassCount &Count, word Offset) {
     Count.Highest = Offset;
   }
   for (std::size_t k = Node; k <= Count.Nodes; k += k & (~k + 1))
-    ++Tree[k];
+    ++Count.Tree[k];
   ++Count.Seen;
 }
 

@@ -23,9 +23,10 @@ sListItem *OrderByOffset(sListItem *First, sListItem *&Last);
 
 // The counts of the passes of a neighbour-exchange sort, from the offsets in
 // list order: Start with the largest offset to come, then Count for each
-// offset, then Passes (the last count is 0). One count runs at a time.
+// offset, then Passes (the last count is 0).
 struct sPassCount {
   std::size_t Nodes = 0; // offsets counted: 0 to Nodes - 1
+  std::uint32_t *Tree = nullptr; // Nodes + 1 counters, from the pools
   std::size_t Seen = 0;
   word Highest = 0;
   std::vector<std::uint32_t> WithExactly; // [c]: items with c larger offsets before them

@@ -1,9 +1,30 @@
-// The pools: blocks from Errmalloc, chained through their first bytes, carved
-// from front to back, and given back together by ReleasePools.
+// The pools: blocks carved from front to back, and given back together by
+// ReleasePools. A block comes from the region when there is one (see
+// ExpectOffsetsBelow), else from Errmalloc, chained through its first bytes.
 #include "lists/pool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+
+// Under AddressSanitizer every block comes from the allocator, which it
+// watches; a region would hide overruns between blocks from it.
+#if defined(__SANITIZE_ADDRESS__)
+#define DOORSTEP_REGION 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOORSTEP_REGION 0
+#endif
+#endif
+#if !defined(DOORSTEP_REGION) && defined(__linux__)
+#include <sys/mman.h>
+#if defined(MADV_HUGEPAGE)
+#define DOORSTEP_REGION 1
+#endif
+#endif
+#if !defined(DOORSTEP_REGION)
+#define DOORSTEP_REGION 0
+#endif
 
 #include "base/alloc.h"
 
@@ -13,9 +34,63 @@ struct sBlock {
   sBlock *Older;
 };
 
-sBlock *Blocks = nullptr; // every block, the newest first
+sBlock *Blocks = nullptr; // every block from Errmalloc, the newest first
+
+// The region: for a large program, one reservation of address space from
+// which the blocks are carved in turn. A 64 KB program fills some 2.5 MB of
+// items, texts and index tables; in 4 KB pages that is over 600 page faults,
+// each dearer than the work done on the page, while the kernel can back a
+// region marked for it with 2 MB pages, one fault each. The reservation
+// costs nothing until touched, and its memory comes zero-filled.
+constexpr std::size_t RegionBytes = std::size_t(64) << 20;
+constexpr std::size_t LargePage = std::size_t(2) << 20;
+constexpr std::size_t LargeProgram = 16 * 1024; // bytes of program data
+void *RegionMap = nullptr;                     // what mmap gave, for munmap
+std::size_t RegionMapBytes = 0;
+char *RegionNext = nullptr;
+char *RegionEnd = nullptr;
+
+void OpenRegion() {
+#if DOORSTEP_REGION
+  // One large page more than needed, so that the region can start on a
+  // large-page boundary.
+  const std::size_t Bytes = RegionBytes + LargePage;
+  void *Map = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (Map == MAP_FAILED)
+    return; // the blocks come from Errmalloc, as for a small program
+  const auto Start = reinterpret_cast<std::uintptr_t>(Map);
+  const std::uintptr_t Aligned = (Start + LargePage - 1) & ~std::uintptr_t(LargePage - 1);
+  RegionMap = Map;
+  RegionMapBytes = Bytes;
+  RegionNext = reinterpret_cast<char *>(Aligned);
+  RegionEnd = RegionNext + RegionBytes;
+  madvise(RegionNext, RegionBytes, MADV_HUGEPAGE); // a hint: without it, 4 KB pages
+#endif
+}
+
+void CloseRegion() {
+#if DOORSTEP_REGION
+  if (RegionMap)
+    munmap(RegionMap, RegionMapBytes);
+#endif
+  RegionMap = nullptr;
+  RegionMapBytes = 0;
+  RegionNext = RegionEnd = nullptr;
+}
+
+// Whether the region still has room for a block of Bytes.
+bool RegionHolds(std::size_t Bytes) {
+  return Bytes <= static_cast<std::size_t>(RegionEnd - RegionNext) - 15;
+}
 
 void *NewBlock(std::size_t Bytes, bool Zeroed = false) {
+  if (RegionNext != RegionEnd && RegionHolds(Bytes)) {
+    const std::size_t Rounded = (Bytes + 15) & ~std::size_t(15);
+    void *Block = RegionNext; // never used before: zero-filled
+    RegionNext += Rounded;
+    NoteAllocated(sizeof(sBlock) + Bytes);
+    return Block;
+  }
   auto *b = static_cast<sBlock *>(Zeroed ? Errcalloc(sizeof(sBlock) + Bytes)
                                          : Errmalloc(sizeof(sBlock) + Bytes));
   b->Older = Blocks;
@@ -71,6 +146,10 @@ char *TakeText(std::size_t Size) {
   return Text;
 }
 
+std::uint32_t *TakeCounters(std::size_t N) {
+  return static_cast<std::uint32_t *>(NewBlock(N * sizeof(std::uint32_t), true));
+}
+
 tOffsetIndex TakeIndexTable() {
   if (NbFreeTables) {
     tOffsetIndex Table = FreeTables[--NbFreeTables];
@@ -81,12 +160,18 @@ tOffsetIndex TakeIndexTable() {
   // at are written now: a page first read as a zero page and written later
   // costs two faults, writing it first one. The others are never touched
   // unless an item needs them.
+  const bool FromRegion = RegionNext != RegionEnd && RegionHolds(TableEntries * sizeof(sListItem *));
   auto Table = static_cast<tOffsetIndex>(NewBlock(TableEntries * sizeof(sListItem *), true));
-  std::fill(Table, Table + ExpectedSpan, nullptr);
+  if (!FromRegion) // the region's large pages take one fault each, read or written
+    std::fill(Table, Table + ExpectedSpan, nullptr);
   return Table;
 }
 
-void ExpectOffsetsBelow(std::size_t Span) { ExpectedSpan = std::min(Span, TableEntries); }
+void ExpectOffsetsBelow(std::size_t Span) {
+  ExpectedSpan = std::min(Span, TableEntries);
+  if (Span >= LargeProgram && !RegionMap)
+    OpenRegion();
+}
 
 void ReleaseIndexTable(tOffsetIndex Table) {
   // One past the few kept stays in its block until ReleasePools.
@@ -103,4 +188,5 @@ void ReleasePools() {
   TextNext = TextEnd = nullptr;
   NbFreeTables = 0;
   ExpectedSpan = TableEntries;
+  CloseRegion();
 }

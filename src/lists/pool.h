@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "lists/list.h"
 
@@ -11,6 +12,9 @@ void ReleaseItem(sListItem *Item);
 
 // Room for a text of Size bytes. Texts stay until ReleasePools.
 char *TakeText(std::size_t Size);
+
+// N counters, all zero. They stay until ReleasePools.
+std::uint32_t *TakeCounters(std::size_t N);
 
 // A table of 65,536 item pointers, all null; a released one is the next taken.
 tOffsetIndex TakeIndexTable();
