@@ -493,6 +493,9 @@ void KnownForms(const std::filesystem::path &Dir) {
   b.Label("cmpb").W(0xB008);                    // cmp.b a0,d0
   b.Label("addb").W(0xD008);                    // add.b a0,d0
   b.Label("eor").Words({0xB13C, 0x0012});       // eor.b d0,#$12
+  // A displacement that reaches before the program's start: doorstep names
+  // the target modulo 64 KB, a label past the end of the data.
+  b.Label("wrap").Words({0x41FA, 0x8000});      // lea Lnnn(pc),a0
   // Overlapping lines: the info file's entry point two bytes into this
   // move.l is traced first (nop, nop), then the flow from main decodes the
   // move.l over them.
@@ -545,6 +548,7 @@ void KnownForms(const std::filesystem::path &Dir) {
             {"cmpb", "words", "cmp.b a0,d0 (B008): no byte size on an address register"},
             {"addb", "words", "add.b a0,d0 (D008): no byte size on an address register"},
             {"eor", "words", "eor.b d0,#$12 (B13C): eor writes data alterable modes only"},
+            {"wrap", "instruction", "lea L(pc),a0 before the start: the label -65536"},
             {"overlap", "instruction", "move.l over two traced nops"},
             {"overlap2", "words", "nop inside the move.l: its bytes are the move's"},
             {"overlap4", "words", "nop inside the move.l: its bytes are the move's"},
