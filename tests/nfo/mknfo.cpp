@@ -24,6 +24,8 @@
 //          register loaded once with lea, as gcc calls a routine it calls
 //          more than once: the first call is followed by a branch target,
 //          the second by constants
+// switch   gcc's switch: cmpi.w and bhi bound the case number, a table of
+//          word distances right after jmp 2(pc,d0.w) names each case
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -110,6 +112,22 @@ Program Register() {
   return p;
 }
 
+Program Switch() {
+  Program p;
+  p.VarName = "switch";
+  p.Main("main");
+  Blob &b = p.body;
+  b.Label("main");
+  b.Words({0x0C40, 0x0001, 0x6216});       // cmpi.w #1,d0; bhi.s out
+  b.Words({0xD040, 0x303B, 0x0006});       // add.w d0,d0; move.w 6(pc,d0.w),d0
+  b.Words({0x4EFB, 0x0002});               // jmp 2(pc,d0.w)
+  b.Label("table").Words({0x0004, 0x0008}); // case0 - table, case1 - table
+  b.Label("case0").Words({0x7000, 0x4E75}); // moveq #0,d0; rts
+  b.Label("case1").Words({0x7001, 0x4E75}); // moveq #1,d0; rts
+  b.Label("out").W(0x4E75);
+  return p;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -123,5 +141,6 @@ int main(int argc, char **argv) {
   Write(Dir, "tail", Tail());
   Write(Dir, "order", Order());
   Write(Dir, "register", Register());
+  Write(Dir, "switch", Switch());
   return 0;
 }
