@@ -25,6 +25,8 @@
 //               data bytes, the hidden start of the body and trailer words
 // library       a library: exports, DB92 label and variable tables, start
 //               block words, relocations, BSS, an import and a ROM call
+// ramstop       a program that doorstep lists only with a StopPoint, which
+//               doorstep-gas finds (the expected record in ramstop.stop)
 // knownforms    the listing forms that GNU as cannot read back or reads as
 //               other bytes, each at its own offset, overlapping lines and
 //               code at an odd offset
@@ -560,6 +562,30 @@ void KnownForms(const std::filesystem::path &Dir) {
         });
 }
 
+// A call that never returns, followed by data that holds a longword RAM-call
+// reference: doorstep traces on after the call, reads the bytes before the
+// reference as move.w $xxxx,d0, meets the longword reference in that word
+// operand and stops with "RAM call should be WORD." doorstep-gas is to name
+// the StopPoint at the move (written to ramstop.stop) that lets it through.
+void RamStop(const std::filesystem::path &Dir) {
+  Program p;
+  p.VarName = "ramstop";
+  p.Main("main");
+  p.RamCalls = CallTable{{{0x0005, {Ref("site")}}, {0x8001, {Ref("wordref", 2)}}}, {}};
+  Blob &b = p.body;
+  b.Label("main").Label("wordref").Words({0x3038, 0x0000}); // move.w _RAM_CALL_001,d0
+  b.W(0x4EBA).WDisp("halt");                              // jsr halt(pc): never returns
+  b.Label("stop").W(0x3038);                              // data read as move.w $xxxx,d0
+  b.Label("site").L(0);                                   // dc.l _RAM_CALL_005
+  b.Label("halt");
+  b.W(0x60FE);                                            // bra.s halt
+  WriteFile(Dir / "ramstop.89z", p.VarFile());
+  WriteText(Dir / "ramstop.nfo", "");
+  char Stop[16];
+  std::snprintf(Stop, sizeof Stop, "%X", p.Offset("stop"));
+  WriteText(Dir / "ramstop.stop", Stop);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -575,5 +601,6 @@ int main(int argc, char **argv) {
   References(Dir);
   Library(Dir);
   KnownForms(Dir);
+  RamStop(Dir);
   return 0;
 }
