@@ -24,6 +24,9 @@
 //          register loaded once with lea, as gcc calls a routine it calls
 //          more than once: the first call is followed by a branch target,
 //          the second by constants
+// gap      a routine that nothing calls between two that end, as the linker
+//          keeps an unused function of an object; and constants between
+//          routines that decode to instructions running into the next one
 // switch   gcc's switch: cmpi.w and bhi bound the case number, a table of
 //          word distances right after jmp 2(pc,d0.w) names each case
 #include <filesystem>
@@ -128,6 +131,19 @@ Program Switch() {
   return p;
 }
 
+Program Gap() {
+  Program p;
+  p.VarName = "gap";
+  p.Main("main").Exit("exit");
+  Blob &b = p.body;
+  b.Label("main").W(0x6100).WDisp("last").W(0x4E75); // bsr.w last; rts
+  b.Label("unused").Words({0x7005, 0x4E75});         // moveq #5,d0; rts
+  b.Label("exit").W(0x4E75);
+  b.Label("consts").Words({0x0000, 0x0001, 0x0000, 0x0002}); // ori.b #1,d0 ...
+  b.Label("last").W(0x4E75);
+  return p;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -142,5 +158,6 @@ int main(int argc, char **argv) {
   Write(Dir, "order", Order());
   Write(Dir, "register", Register());
   Write(Dir, "switch", Switch());
+  Write(Dir, "gap", Gap());
   return 0;
 }
