@@ -42,8 +42,6 @@ sBlock *Blocks = nullptr; // every block from Errmalloc, the newest first
 // each dearer than the work done on the page, while the kernel can back a
 // region marked for it with 2 MB pages, one fault each. The reservation
 // costs nothing until touched, and its memory comes zero-filled.
-constexpr std::size_t RegionBytes = std::size_t(64) << 20;
-constexpr std::size_t LargePage = std::size_t(2) << 20;
 constexpr std::size_t LargeProgram = 16 * 1024; // bytes of program data
 void *RegionMap = nullptr;                     // what mmap gave, for munmap
 std::size_t RegionMapBytes = 0;
@@ -52,6 +50,8 @@ char *RegionEnd = nullptr;
 
 void OpenRegion() {
 #if DOORSTEP_REGION
+  constexpr std::size_t RegionBytes = std::size_t(64) << 20;
+  constexpr std::size_t LargePage = std::size_t(2) << 20;
   // One large page more than needed, so that the region can start on a
   // large-page boundary.
   const std::size_t Bytes = RegionBytes + LargePage;
