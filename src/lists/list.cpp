@@ -140,11 +140,7 @@ int List::Rm(sListItem *WhichOne) {
 }
 
 void List::Free() {
-  for (sListItem *p = First; p;) {
-    sListItem *Following = p->Next;
-    ReleaseItem(p);
-    p = Following;
-  }
+  ReleaseChain(First, Last);
   if (Index)
     ReleaseIndexTable(Index);
   First = Last = nullptr;
@@ -154,14 +150,12 @@ void List::Free() {
 
 void List::SortFollowingToOffset() {
   Err << "Sorting (number of swaps is displayed for each iteration) :\n";
-  word Top = 0;
-  for (sListItem *p = First; p; p = p->Next)
-    if (p->Offset > Top)
-      Top = p->Offset;
+  // The items are linked again in that order; their contents stay. Items of
+  // one offset keep their order, so the index by offset stays as it is. The
+  // pass counts come from the offsets in the order before, counted on the way.
   sPassCount Count;
-  StartPassCount(Count, Top);
-  for (sListItem *p = First; p; p = p->Next)
-    CountOffset(Count, p->Offset);
+  StartPassCount(Count);
+  First = OrderByOffset(First, Last, &Count);
   // "\r%d   " for each pass; a count like the one before has the same line.
   char Line[32];
   std::size_t LineLength = 0;
@@ -175,8 +169,5 @@ void List::SortFollowingToOffset() {
     }
     Err.Put(Line, LineLength);
   }
-  // The items are linked again in that order; their contents stay. Items of
-  // one offset keep their order, so the index by offset stays as it is.
-  First = OrderByOffset(First, Last);
   Err << "\rEnd of sort.\n";
 }

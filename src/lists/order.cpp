@@ -8,16 +8,23 @@
 namespace {
 
 // One distribution: the chain from First, in order, goes into 256 buckets by
-// the byte of the offset that Shift gives; the buckets are then joined.
-sListItem *Distribute(sListItem *First, int Shift, sListItem *&Last) {
+// the byte of the offset that Shift gives; the buckets are then joined. With
+// Count, the offsets are counted on the way, in the chain's order. With
+// Relink, each item's Prev is set too, so that the chain needs no other walk.
+sListItem *Distribute(sListItem *First, int Shift, sListItem *&Last, sPassCount *Count,
+                      bool Relink) {
   sListItem *Heads[256] = {};
   sListItem *Tails[256] = {};
   for (sListItem *p = First; p; p = p->Next) {
     const unsigned b = (p->Offset >> Shift) & 0xFF;
+    if (Count)
+      CountOffset(*Count, p->Offset);
     if (Tails[b])
       Tails[b]->Next = p;
     else
       Heads[b] = p;
+    if (Relink)
+      p->Prev = Tails[b]; // the first of a bucket gets its own below
     Tails[b] = p;
   }
   sListItem *Head = nullptr;
@@ -29,6 +36,8 @@ sListItem *Distribute(sListItem *First, int Shift, sListItem *&Last) {
       Last->Next = Heads[b];
     else
       Head = Heads[b];
+    if (Relink)
+      Heads[b]->Prev = Last;
     Last = Tails[b];
   }
   if (Last)
@@ -38,23 +47,18 @@ sListItem *Distribute(sListItem *First, int Shift, sListItem *&Last) {
 
 } // namespace
 
-sListItem *OrderByOffset(sListItem *First, sListItem *&Last) {
+sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount *Count) {
   // By the low byte, then by the high byte: each distribution keeps the order
   // of the items of one bucket, so items of equal offsets keep theirs.
-  First = Distribute(Distribute(First, 0, Last), 8, Last);
-  sListItem *Before = nullptr;
-  for (sListItem *p = First; p; p = p->Next) {
-    p->Prev = Before;
-    Before = p;
-  }
-  return First;
+  return Distribute(Distribute(First, 0, Last, Count, false), 8, Last, nullptr, true);
 }
 
-void StartPassCount(sPassCount &Count, word Top) {
+void StartPassCount(sPassCount &Count) {
   // Larger offsets before an item: the items so far less those at or below
-  // its offset, counted by a Fenwick tree over the offsets up to Top (node k
-  // covers the offsets k - (k & -k) to k - 1).
-  Count.Nodes = std::size_t(Top) + 1;
+  // its offset, counted by a Fenwick tree over the offsets (node k covers the
+  // offsets k - (k & -k) to k - 1). Its counters come zero-filled from the
+  // pools; a small program's updates touch few of their pages.
+  Count.Nodes = 0x10000;
   Count.Tree = TakeCounters(Count.Nodes + 1);
   Count.Seen = 0;
   Count.Highest = 0;
@@ -96,7 +100,7 @@ std::vector<std::uint32_t> Passes(const sPassCount &Count) {
 
 std::vector<std::size_t> ExchangeSortPasses(const std::vector<word> &Offsets) {
   sPassCount Count;
-  StartPassCount(Count, Offsets.empty() ? 0 : *std::max_element(Offsets.begin(), Offsets.end()));
+  StartPassCount(Count);
   for (word o : Offsets)
     CountOffset(Count, o);
   const std::vector<std::uint32_t> Counts = Passes(Count);

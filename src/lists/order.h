@@ -17,13 +17,16 @@
 #include "base/types.h"
 #include "lists/list.h"
 
+struct sPassCount;
+
 // Links the chain from First in the stable order by offset (Next and Prev);
-// gives its new first item and sets Last to its last.
-sListItem *OrderByOffset(sListItem *First, sListItem *&Last);
+// gives its new first item and sets Last to its last. With Count, the offsets
+// are counted (CountOffset) in the chain's order first.
+sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount *Count = nullptr);
 
 // The counts of the passes of a neighbour-exchange sort, from the offsets in
-// list order: Start with the largest offset to come, then Count for each
-// offset, then Passes (the last count is 0).
+// list order: Start, then Count for each offset, then Passes (the last count
+// is 0).
 struct sPassCount {
   std::size_t Nodes = 0; // offsets counted: 0 to Nodes - 1
   std::uint32_t *Tree = nullptr; // Nodes + 1 counters, from the pools
@@ -31,7 +34,7 @@ struct sPassCount {
   word Highest = 0;
   std::vector<std::uint32_t> WithExactly; // [c]: items with c larger offsets before them
 };
-void StartPassCount(sPassCount &Count, word Top);
+void StartPassCount(sPassCount &Count);
 void CountOffset(sPassCount &Count, word Offset);
 std::vector<std::uint32_t> Passes(const sPassCount &Count);
 

@@ -134,6 +134,13 @@ void ReleaseItem(sListItem *Item) {
   FreeItems = Item;
 }
 
+void ReleaseChain(sListItem *First, sListItem *Last) {
+  if (!First)
+    return;
+  Last->Next = FreeItems; // the chain already links them in order
+  FreeItems = First;
+}
+
 char *TakeText(std::size_t Size) {
   if (Size > TextBlockBytes / 4)
     return static_cast<char *>(NewBlock(Size));

@@ -9,6 +9,8 @@
 // An item; a released one is the next taken.
 sListItem *TakeItem();
 void ReleaseItem(sListItem *Item);
+// Every item of the chain from First to Last, linked through Next, at once.
+void ReleaseChain(sListItem *First, sListItem *Last);
 
 // Room for a text of Size bytes. Texts stay until ReleasePools.
 char *TakeText(std::size_t Size);
