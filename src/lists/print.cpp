@@ -27,8 +27,12 @@ std::size_t LineBound(const sListItem *p, std::size_t PrefixLength) {
   return PrefixLength + TextOf(p).Length + 80 + 5 * std::size_t(p->PointTo / 2u);
 }
 
-void PutLine(TextWriter &w, const char *str, std::size_t PrefixLength, const sListItem *p,
-             const tBuffer *Image) {
+// Writes the line of p into the room [At, End) and gives where it ends. The
+// writer lives here, not behind a reference, so that its position can stay in
+// a register: the characters it stores could otherwise be the writer itself.
+char *PutLine(char *At, char *End, const char *str, std::size_t PrefixLength, const sListItem *p,
+              const tBuffer *Image) {
+  TextWriter w(At, End);
   const sText t = TextOf(p);
   if (PrefixLength)
     w.Text(str, PrefixLength);
@@ -82,6 +86,7 @@ void PutLine(TextWriter &w, const char *str, std::size_t PrefixLength, const sLi
   default:
     break;
   }
+  return w.End();
 }
 
 } // namespace
@@ -97,14 +102,11 @@ void List::Print(const char *str, const tBuffer *Image) {
     // buffer (a name of thousands of characters) goes through a room of its own.
     const std::size_t Bound = LineBound(p, PrefixLength) + 1;
     if (char *At = Out.Room(Bound)) {
-      TextWriter w(At, At + Bound);
-      PutLine(w, str, PrefixLength, p, Image);
-      Out.Wrote(w.End());
+      Out.Wrote(PutLine(At, At + Bound, str, PrefixLength, p, Image));
     } else {
       std::vector<char> Long(Bound);
-      TextWriter w(Long.data(), Long.data() + Bound);
-      PutLine(w, str, PrefixLength, p, Image);
-      Out.Put(Long.data(), w.Length());
+      char *Ends = PutLine(Long.data(), Long.data() + Bound, str, PrefixLength, p, Image);
+      Out.Put(Long.data(), std::size_t(Ends - Long.data()));
     }
   }
 }
