@@ -594,7 +594,7 @@ byte *Disasm(byte *pCode) {
         byte *End = Decode(Asm + Length, Skip(Code, 2), Opcode, Row.AllowedForSource, &Found);
         SourceItem = ItemToDelete;
         if (Found) {
-          Length += std::strlen(Asm + Length);
+          Length += TextLength(Asm + Length);
           Asm[Length++] = ',';
           Asm[Length] = '\0';
           Decode(Asm + Length, Code, Opcode, Row.AllowedForDest, &Found);
@@ -604,7 +604,7 @@ byte *Disasm(byte *pCode) {
         Code = Decode(Asm + Length, Code, Opcode, Row.AllowedForSource, &Found);
         SourceItem = ItemToDelete;
         if (Found && Row.NbOperandes == 2) {
-          Length += std::strlen(Asm + Length);
+          Length += TextLength(Asm + Length);
           Asm[Length++] = ',';
           Asm[Length] = '\0';
           Code = Decode(Asm + Length, Code, Opcode, Row.AllowedForDest, &Found);
@@ -614,7 +614,7 @@ byte *Disasm(byte *pCode) {
     if (!Found)
       Code = AncienCode;
     else
-      LineLength = Length + std::strlen(Asm + Length);
+      LineLength = Length + TextLength(Asm + Length);
   }
 
   // An instruction cut off by the end of the image is not listed: the flow
