@@ -10,16 +10,6 @@
 #include <cstddef>
 #include <cstring>
 
-// The length of a short text, most often one that was just written. A byte
-// loop, not the library's wide reads: a wide read of bytes stored one by one
-// an instant before has to wait until each store is done.
-inline std::size_t TextLength(const char *s) {
-  std::size_t n = 0;
-  while (s[n])
-    ++n;
-  return n;
-}
-
 class TextWriter {
 public:
   // The room is [Begin, End), End > Begin.
@@ -44,7 +34,7 @@ public:
     return *this;
   }
   // "%s": a null text reads "(null)".
-  TextWriter &Text(const char *s) { return s ? Text(s, TextLength(s)) : Text("(null)", 6); }
+  TextWriter &Text(const char *s) { return s ? Text(s, std::strlen(s)) : Text("(null)", 6); }
   TextWriter &Char(char c) {
     if (Pos < Limit) {
       *Pos++ = c;

@@ -35,7 +35,7 @@ List &List::operator=(List &&Other) noexcept {
 }
 
 void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo) {
-  Add(pType, pOffset, pLabel, pLabel ? TextLength(pLabel) : 0, pPointTo);
+  Add(pType, pOffset, pLabel, pLabel ? std::strlen(pLabel) : 0, pPointTo);
 }
 
 void List::Add(tItemType pType, word pOffset, const char *pLabel, std::size_t pLength,

@@ -594,7 +594,7 @@ byte *Disasm(byte *pCode) {
         byte *End = Decode(Asm + Length, Skip(Code, 2), Opcode, Row.AllowedForSource, &Found);
         SourceItem = ItemToDelete;
         if (Found) {
-          Length += TextLength(Asm + Length);
+          Length += std::strlen(Asm + Length);
           Asm[Length++] = ',';
           Asm[Length] = '\0';
           Decode(Asm + Length, Code, Opcode, Row.AllowedForDest, &Found);
@@ -604,7 +604,7 @@ byte *Disasm(byte *pCode) {
         Code = Decode(Asm + Length, Code, Opcode, Row.AllowedForSource, &Found);
         SourceItem = ItemToDelete;
         if (Found && Row.NbOperandes == 2) {
-          Length += TextLength(Asm + Length);
+          Length += std::strlen(Asm + Length);
           Asm[Length++] = ',';
           Asm[Length] = '\0';
           Code = Decode(Asm + Length, Code, Opcode, Row.AllowedForDest, &Found);
@@ -614,7 +614,7 @@ byte *Disasm(byte *pCode) {
     if (!Found)
       Code = AncienCode;
     else
-      LineLength = Length + TextLength(Asm + Length);
+      LineLength = Length + std::strlen(Asm + Length);
   }
 
   // An instruction cut off by the end of the image is not listed: the flow
