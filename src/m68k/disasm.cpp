@@ -6,7 +6,6 @@
 // instruction cut off by the end of the program is recognised and left alone.
 #include "m68k/disasm.h"
 
-#include <array>
 #include <cstring>
 
 #include "base/image.h"
@@ -486,46 +485,6 @@ std::size_t BuildMnemonic(char *Out, const sInstructionList &Row, std::size_t Ro
   return Result.Length();
 }
 
-// The rows whose pattern an opcode with given top eight bits can match, in
-// table order. Walking them instead of the whole table finds the same first
-// row that fits, with a few comparisons instead of up to 118.
-// A group holds at most 15 rows (the table gives no more than that), so the
-// 256 groups take 4 KB; a group that would need more walks the whole table.
-struct RowGroup {
-  std::uint8_t Count = 0; // WholeTable: every row, in order
-  std::uint8_t Rows[15];
-};
-constexpr std::uint8_t WholeTable = 0xFF;
-
-// The length of each row's mnemonic.
-const std::size_t *MnemonicLengths() {
-  static const auto Lengths = [] {
-    std::array<std::size_t, NbInstructions> l{};
-    for (int r = 0; r < NbInstructions; ++r)
-      l[r] = std::strlen(InstructionsTable[r].Mnemonic);
-    return l;
-  }();
-  return Lengths.data();
-}
-
-const RowGroup &RowsFor(word Opcode) {
-  static const auto Groups = [] {
-    std::array<RowGroup, 256> g{};
-    for (unsigned Top = 0; Top < 256; ++Top)
-      for (int r = 0; r < NbInstructions && g[Top].Count != WholeTable; ++r) {
-        const sInstructionList &Row = InstructionsTable[r];
-        if (((Top << 8 ^ Row.CleanOpcode) & Row.Mask & 0xFF00) != 0)
-          continue;
-        if (g[Top].Count == sizeof g[Top].Rows)
-          g[Top].Count = WholeTable;
-        else
-          g[Top].Rows[g[Top].Count++] = static_cast<std::uint8_t>(r);
-      }
-    return g;
-  }();
-  return Groups[Opcode >> 8];
-}
-
 // True when Text begins with Prefix. Text lies in one of the line buffers,
 // which are longer than any prefix, and a shorter text differs at its NUL.
 template <std::size_t N> bool StartsWith(const char *Text, const char (&Prefix)[N]) {
@@ -567,14 +526,13 @@ byte *Disasm(byte *pCode) {
   std::size_t LineLength = 0;
   int Found = 0;
   sListItem *SourceItem = nullptr; // the source's item, when the destination has one too
-  const RowGroup &Candidates = RowsFor(Opcode);
+  const sRowGroup &Candidates = RowGroups[Opcode >> 8];
   const bool Whole = Candidates.Count == WholeTable;
   const int Tries = Whole ? NbInstructions : Candidates.Count;
-  const std::size_t *const Lengths = MnemonicLengths();
   for (int k = 0; k < Tries && !Found; ++k) {
     const int r = Whole ? k : Candidates.Rows[k];
     const sInstructionList &Row = InstructionsTable[r];
-    const std::size_t RowLength = Lengths[r];
+    const std::size_t RowLength = MnemonicLengths[r];
     byte *AncienCode = Code;
     if ((Opcode & Row.Mask) != Row.CleanOpcode)
       continue;

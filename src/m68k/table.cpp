@@ -13,6 +13,9 @@
 // of bit 8.
 #include "m68k/disasm.h"
 
+#include <array>
+#include <string>
+
 namespace {
 
 // The operand kind sets of the rows. A kind alone (KindImm, KindSR, KindDn,
@@ -89,7 +92,7 @@ static_assert(KindDn == 0x00000001 && KindAn == 0x00000002 && KindPostInc == 0x0
 } // namespace
 
 // clang-format off
-const sInstructionList InstructionsTable[NbInstructions] = {
+constexpr sInstructionList InstructionsTable[NbInstructions] = {
 //   Clean   Mask   Ops Sz  Source           Dest             Mnemonic       Row
     {0x003C, 0xFFFF, 2,  1, KindImm,         KindSR,          "ori"},     //   0
     {0x007C, 0xFFFF, 2,  2, KindImm,         KindSR,          "ori"},     //   1
@@ -216,3 +219,32 @@ const char *const CCodes[16] = {
     "vc", "vs", "pl", "mi", "ge", "lt", "gt", "le",
 };
 // clang-format on
+
+namespace {
+
+constexpr std::array<sRowGroup, 256> MakeRowGroups() {
+  std::array<sRowGroup, 256> g{};
+  for (unsigned Top = 0; Top < 256; ++Top)
+    for (int r = 0; r < NbInstructions && g[Top].Count != WholeTable; ++r) {
+      const sInstructionList &Row = InstructionsTable[r];
+      if (((Top << 8 ^ Row.CleanOpcode) & Row.Mask & 0xFF00) != 0)
+        continue;
+      if (g[Top].Count == sizeof g[Top].Rows)
+        g[Top].Count = WholeTable;
+      else
+        g[Top].Rows[g[Top].Count++] = static_cast<std::uint8_t>(r);
+    }
+  return g;
+}
+
+constexpr std::array<std::uint8_t, NbInstructions> MakeMnemonicLengths() {
+  std::array<std::uint8_t, NbInstructions> l{};
+  for (int r = 0; r < NbInstructions; ++r)
+    l[r] = static_cast<std::uint8_t>(std::char_traits<char>::length(InstructionsTable[r].Mnemonic));
+  return l;
+}
+
+} // namespace
+
+constexpr std::array<sRowGroup, 256> RowGroups = MakeRowGroups();
+constexpr std::array<std::uint8_t, NbInstructions> MnemonicLengths = MakeMnemonicLengths();
