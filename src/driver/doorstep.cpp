@@ -17,10 +17,6 @@ namespace {
 longword TotalAllocated = 0;
 int AlreadyDumped = 0;
 
-} // namespace
-
-namespace {
-
 // The failure path of the allocator: what standard error had before, the
 // message, then (once) what was gathered, and the end of the run.
 [[noreturn]] void OutOfMemory() {
@@ -40,21 +36,21 @@ namespace {
 
 } // namespace
 
+void NoteAllocated(std::size_t size) { TotalAllocated += static_cast<longword>(size); }
+
 void *Errmalloc(std::size_t size) {
   void *Block = size ? std::malloc(size) : nullptr;
   if (!Block)
     OutOfMemory();
-  TotalAllocated += static_cast<longword>(size);
+  NoteAllocated(size);
   return Block;
 }
-
-void NoteAllocated(std::size_t size) { TotalAllocated += static_cast<longword>(size); }
 
 void *Errcalloc(std::size_t size) {
   void *Block = size ? std::calloc(1, size) : nullptr;
   if (!Block)
     OutOfMemory();
-  TotalAllocated += static_cast<longword>(size);
+  NoteAllocated(size);
   return Block;
 }
 

@@ -1,11 +1,13 @@
 #include "lists/order.h"
 
-#include "lists/pool.h"
-
 #include <algorithm>
 #include <cstdint>
 
+#include "lists/pool.h"
+
 namespace {
+
+constexpr std::size_t NbOffsets = 0x10000;
 
 // One distribution: the chain from First, in order, goes into 256 buckets by
 // the byte of the offset that Shift gives; the buckets are then joined. With
@@ -58,8 +60,7 @@ void StartPassCount(sPassCount &Count) {
   // its offset, counted by a Fenwick tree over the offsets (node k covers the
   // offsets k - (k & -k) to k - 1). Its counters come zero-filled from the
   // pools; a small program's updates touch few of their pages.
-  Count.Nodes = 0x10000;
-  Count.Tree = TakeCounters(Count.Nodes + 1);
+  Count.Tree = TakeCounters(NbOffsets + 1);
   Count.Seen = 0;
   Count.Highest = 0;
   Count.WithExactly.assign(1, 0);
@@ -78,7 +79,7 @@ void CountOffset(sPassCount &Count, word Offset) {
   } else {
     Count.Highest = Offset;
   }
-  for (std::size_t k = Node; k <= Count.Nodes; k += k & (~k + 1))
+  for (std::size_t k = Node; k <= NbOffsets; k += k & (~k + 1))
     ++Count.Tree[k];
   ++Count.Seen;
 }

@@ -28,8 +28,7 @@ sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount *Count =
 // list order: Start, then Count for each offset, then Passes (the last count
 // is 0).
 struct sPassCount {
-  std::size_t Nodes = 0; // offsets counted: 0 to Nodes - 1
-  std::uint32_t *Tree = nullptr; // Nodes + 1 counters, from the pools
+  std::uint32_t *Tree = nullptr; // a node for each of the 65,536 offsets, from the pools
   std::size_t Seen = 0;
   word Highest = 0;
   std::vector<std::uint32_t> WithExactly; // [c]: items with c larger offsets before them

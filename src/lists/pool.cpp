@@ -78,19 +78,23 @@ void CloseRegion() {
   RegionNext = RegionEnd = nullptr;
 }
 
-// Whether the region still has room for a block of Bytes.
-bool RegionHolds(std::size_t Bytes) {
-  return Bytes <= static_cast<std::size_t>(RegionEnd - RegionNext) - 15;
+// A block of Bytes from the region, zero-filled, or null when there is no
+// region or it is full.
+void *FromRegion(std::size_t Bytes) {
+  const std::size_t Rounded = (Bytes + 15) & ~std::size_t(15);
+  if (Bytes == 0 || Rounded > static_cast<std::size_t>(RegionEnd - RegionNext))
+    return nullptr;
+  void *Block = RegionNext; // never used before
+  RegionNext += Rounded;
+  NoteAllocated(sizeof(sBlock) + Bytes);
+  return Block;
 }
 
+// A block of Bytes, from the region if it can, else from the allocator
+// (zero-filled when asked).
 void *NewBlock(std::size_t Bytes, bool Zeroed = false) {
-  if (RegionNext != RegionEnd && RegionHolds(Bytes)) {
-    const std::size_t Rounded = (Bytes + 15) & ~std::size_t(15);
-    void *Block = RegionNext; // never used before: zero-filled
-    RegionNext += Rounded;
-    NoteAllocated(sizeof(sBlock) + Bytes);
+  if (void *Block = FromRegion(Bytes))
     return Block;
-  }
   auto *b = static_cast<sBlock *>(Zeroed ? Errcalloc(sizeof(sBlock) + Bytes)
                                          : Errmalloc(sizeof(sBlock) + Bytes));
   b->Older = Blocks;
@@ -163,14 +167,16 @@ tOffsetIndex TakeIndexTable() {
     std::fill(Table, Table + TableEntries, nullptr);
     return Table;
   }
-  // A new table is zero pages. Those of the offsets that items are expected
-  // at are written now: a page first read as a zero page and written later
-  // costs two faults, writing it first one. The others are never touched
-  // unless an item needs them.
-  const bool FromRegion = RegionNext != RegionEnd && RegionHolds(TableEntries * sizeof(sListItem *));
-  auto Table = static_cast<tOffsetIndex>(NewBlock(TableEntries * sizeof(sListItem *), true));
-  if (!FromRegion) // the region's large pages take one fault each, read or written
-    std::fill(Table, Table + ExpectedSpan, nullptr);
+  // A new table is zero-filled. The region's large pages take one fault
+  // each, read or written. Outside it, the table is zero pages: those of the
+  // offsets that items are expected at are written now, since a page first
+  // read as a zero page and written later costs two faults, writing it first
+  // one; the others are never touched unless an item needs them.
+  constexpr std::size_t Bytes = TableEntries * sizeof(sListItem *);
+  if (void *Block = FromRegion(Bytes))
+    return static_cast<tOffsetIndex>(Block);
+  auto Table = static_cast<tOffsetIndex>(NewBlock(Bytes, true));
+  std::fill(Table, Table + ExpectedSpan, nullptr);
   return Table;
 }
 

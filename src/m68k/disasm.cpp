@@ -527,10 +527,8 @@ byte *Disasm(byte *pCode) {
   int Found = 0;
   sListItem *SourceItem = nullptr; // the source's item, when the destination has one too
   const sRowGroup &Candidates = RowGroups[Opcode >> 8];
-  const bool Whole = Candidates.Count == WholeTable;
-  const int Tries = Whole ? NbInstructions : Candidates.Count;
-  for (int k = 0; k < Tries && !Found; ++k) {
-    const int r = Whole ? k : Candidates.Rows[k];
+  for (int k = 0; k < Candidates.Count && !Found; ++k) {
+    const int r = Candidates.Rows[k];
     const sInstructionList &Row = InstructionsTable[r];
     const std::size_t RowLength = MnemonicLengths[r];
     byte *AncienCode = Code;

@@ -52,14 +52,12 @@ extern const char *const CCodes[16];
 // The rows whose pattern an opcode with given top eight bits can match, in
 // table order, made from the table when doorstep is compiled. Walking them
 // instead of the whole table finds the same first row that fits, with a few
-// comparisons instead of up to 118. A group holds at most 15 rows (the table
-// gives no more than that), so the 256 groups take 4 KB; a group that would
-// need more walks the whole table.
+// comparisons instead of up to 118. No group holds more than 15 rows (the
+// build checks it), so the 256 groups take 4 KB.
 struct sRowGroup {
-  std::uint8_t Count; // WholeTable: every row, in order
+  std::uint8_t Count;
   std::uint8_t Rows[15];
 };
-constexpr std::uint8_t WholeTable = 0xFF;
 extern const std::array<sRowGroup, 256> RowGroups;
 // The length of each row's mnemonic.
 extern const std::array<std::uint8_t, NbInstructions> MnemonicLengths;

@@ -222,18 +222,29 @@ const char *const CCodes[16] = {
 
 namespace {
 
+// Whether a row's pattern can match an opcode whose top byte is Top.
+constexpr bool CanMatch(const sInstructionList &Row, unsigned Top) {
+  return ((Top << 8 ^ Row.CleanOpcode) & Row.Mask & 0xFF00) == 0;
+}
+
+constexpr std::size_t LargestGroup() {
+  std::size_t Most = 0;
+  for (unsigned Top = 0; Top < 256; ++Top) {
+    std::size_t n = 0;
+    for (const sInstructionList &Row : InstructionsTable)
+      n += CanMatch(Row, Top);
+    Most = n > Most ? n : Most;
+  }
+  return Most;
+}
+static_assert(LargestGroup() <= sizeof(sRowGroup::Rows), "a row group holds at most 15 rows");
+
 constexpr std::array<sRowGroup, 256> MakeRowGroups() {
   std::array<sRowGroup, 256> g{};
   for (unsigned Top = 0; Top < 256; ++Top)
-    for (int r = 0; r < NbInstructions && g[Top].Count != WholeTable; ++r) {
-      const sInstructionList &Row = InstructionsTable[r];
-      if (((Top << 8 ^ Row.CleanOpcode) & Row.Mask & 0xFF00) != 0)
-        continue;
-      if (g[Top].Count == sizeof g[Top].Rows)
-        g[Top].Count = WholeTable;
-      else
+    for (int r = 0; r < NbInstructions; ++r)
+      if (CanMatch(InstructionsTable[r], Top))
         g[Top].Rows[g[Top].Count++] = static_cast<std::uint8_t>(r);
-    }
   return g;
 }
 
