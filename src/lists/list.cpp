@@ -160,7 +160,9 @@ void List::SortFollowingToOffset() {
   char Line[32];
   std::size_t LineLength = 0;
   std::uint32_t Previous = 0;
-  for (std::uint32_t Swaps : Passes(Count)) {
+  const std::size_t NbPasses = FinishPassCount(Count);
+  for (std::size_t k = 0; k < NbPasses; ++k) {
+    const std::uint32_t Swaps = SwapsOfPass(Count, k);
     if (LineLength == 0 || Swaps != Previous) {
       TextWriter w(Line);
       (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";

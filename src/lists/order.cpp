@@ -63,7 +63,9 @@ void StartPassCount(sPassCount &Count) {
   Count.Tree = TakeCounters(NbOffsets + 1);
   Count.Seen = 0;
   Count.Highest = 0;
-  Count.WithExactly.assign(1, 0);
+  Count.Room = 1024;
+  Count.WithExactly = TakeCounters(Count.Room);
+  Count.Most = 0;
 }
 
 void CountOffset(sPassCount &Count, word Offset) {
@@ -73,9 +75,16 @@ void CountOffset(sPassCount &Count, word Offset) {
     for (std::size_t k = Node; k; k &= k - 1)
       NotLarger += Count.Tree[k];
     const std::size_t Larger = Count.Seen - NotLarger;
-    if (Count.WithExactly.size() <= Larger)
-      Count.WithExactly.resize(std::max(Larger + 1, 2 * Count.WithExactly.size()), 0);
+    if (Larger + 1 >= Count.Room) {
+      // Twice the room, or more; the old counters stay in the pools.
+      const std::size_t Room = std::max(Larger + 2, 2 * Count.Room);
+      std::uint32_t *Counters = TakeCounters(Room);
+      std::copy(Count.WithExactly, Count.WithExactly + Count.Room, Counters);
+      Count.WithExactly = Counters;
+      Count.Room = Room;
+    }
     ++Count.WithExactly[Larger];
+    Count.Most = std::max(Count.Most, Larger);
   } else {
     Count.Highest = Offset;
   }
@@ -84,19 +93,13 @@ void CountOffset(sPassCount &Count, word Offset) {
   ++Count.Seen;
 }
 
-std::vector<std::uint32_t> Passes(const sPassCount &Count) {
-  // Pass k swaps the items with at least k larger offsets before them; the
-  // passes stop after the first that swaps none.
-  std::size_t Most = Count.WithExactly.size() - 1;
-  while (Most > 0 && Count.WithExactly[Most] == 0)
-    --Most;
-  std::vector<std::uint32_t> Result(Most + 1, 0);
-  std::uint32_t AtLeast = 0;
-  for (std::size_t k = Most; k >= 1; --k) {
-    AtLeast += Count.WithExactly[k];
-    Result[k - 1] = AtLeast;
-  }
-  return Result;
+std::size_t FinishPassCount(sPassCount &Count) {
+  // Pass k swaps the items with at least k larger offsets before them, which
+  // the counters become, summed from the largest down (the one past Most
+  // stays 0); the passes stop after the first that swaps none.
+  for (std::size_t c = Count.Most; c >= 1; --c)
+    Count.WithExactly[c] += Count.WithExactly[c + 1];
+  return Count.Most + 1;
 }
 
 std::vector<std::size_t> ExchangeSortPasses(const std::vector<word> &Offsets) {
@@ -104,6 +107,8 @@ std::vector<std::size_t> ExchangeSortPasses(const std::vector<word> &Offsets) {
   StartPassCount(Count);
   for (word o : Offsets)
     CountOffset(Count, o);
-  const std::vector<std::uint32_t> Counts = Passes(Count);
-  return std::vector<std::size_t>(Counts.begin(), Counts.end());
+  std::vector<std::size_t> Counts(FinishPassCount(Count));
+  for (std::size_t k = 0; k < Counts.size(); ++k)
+    Counts[k] = SwapsOfPass(Count, k);
+  return Counts;
 }

@@ -25,17 +25,25 @@ struct sPassCount;
 sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount *Count = nullptr);
 
 // The counts of the passes of a neighbour-exchange sort, from the offsets in
-// list order: Start, then Count for each offset, then Passes (the last count
-// is 0).
+// list order: Start, then Count for each offset, then Finish, which gives the
+// number of passes; SwapsOfPass then gives each one's count (the last is 0).
+// All the counters come from the pools.
 struct sPassCount {
-  std::uint32_t *Tree = nullptr; // a node for each of the 65,536 offsets, from the pools
+  std::uint32_t *Tree = nullptr; // a node for each of the 65,536 offsets
   std::size_t Seen = 0;
   word Highest = 0;
-  std::vector<std::uint32_t> WithExactly; // [c]: items with c larger offsets before them
+  std::uint32_t *WithExactly = nullptr; // [c]: items with c larger offsets before them
+  std::size_t Room = 0;                 // counters in WithExactly, always one past Most
+  std::size_t Most = 0;                 // the largest c so far
 };
 void StartPassCount(sPassCount &Count);
 void CountOffset(sPassCount &Count, word Offset);
-std::vector<std::uint32_t> Passes(const sPassCount &Count);
+std::size_t FinishPassCount(sPassCount &Count);
+// Pass k (from 0) of the Finished count: the items with more than k larger
+// offsets before them.
+inline std::uint32_t SwapsOfPass(const sPassCount &Count, std::size_t k) {
+  return Count.WithExactly[k + 1];
+}
 
 // The same for offsets at hand.
 std::vector<std::size_t> ExchangeSortPasses(const std::vector<word> &Offsets);
