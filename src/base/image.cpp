@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/alloc.h"
+#include "base/pages.h"
 
 // A calculator variable file: a 64-byte file header, the 8-byte variable name
 // at 64, the rest of the entry header, the big-endian length of the program
@@ -36,12 +37,17 @@ tBuffer *GetFile(const char *Path) {
     std::fclose(f);
     std::free(Image);
     Errmalloc(0);
+    return nullptr; // not reached: Errmalloc(0) does not come back
   }
 
   Image->File = static_cast<byte *>(Errmalloc(L));
+  if (L >= LargeProgram)
+    PrepareForWriting(Image->File, L);
   if (std::fread(Image->File, 1, L, f) != L || Image->File[L - 1] != 0xF3)
     return Fail(f);
   Image->Flags = static_cast<byte *>(Errmalloc(L));
+  if (L >= LargeProgram)
+    PrepareForWriting(Image->Flags, L);
   std::memset(Image->Flags, FlagProgram, L);
   Image->Size = L;
   std::fclose(f);

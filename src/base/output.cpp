@@ -7,10 +7,18 @@
 #include <initializer_list>
 #include <cstdlib>
 
+#include "base/pages.h"
 #include "base/text.h"
 
-tOutStream Out{1, 0, 0, {}};
-tOutStream Err{2, 0, 0, {}};
+namespace {
+// The buffers are zero-filled storage of their own, not part of the streams'
+// initialised data, so that the program file holds no copy of them.
+char OutData[tOutStream::Capacity];
+char ErrData[tOutStream::Capacity];
+} // namespace
+
+tOutStream Out{1, 0, 0, OutData};
+tOutStream Err{2, 0, 0, ErrData};
 void (*ExitHook)(int Status) = nullptr;
 
 namespace {
@@ -46,9 +54,9 @@ void tOutStream::Flush() {
 
 void tOutStream::PutLong(const char *Text, std::size_t Count) {
   while (Count) {
-    if (Used == sizeof Data)
+    if (Used == Capacity)
       Flush();
-    std::size_t Part = sizeof Data - Used;
+    std::size_t Part = Capacity - Used;
     if (Part > Count)
       Part = Count;
     std::memcpy(Data + Used, Text, Part);
@@ -80,6 +88,11 @@ void ExitRun(int Status) {
   if (ExitHook)
     ExitHook(Status);
   std::exit(Status);
+}
+
+void ExpectLongOutput() {
+  PrepareForWriting(OutData, sizeof OutData);
+  PrepareForWriting(ErrData, sizeof ErrData);
 }
 
 void ResetOutput() {

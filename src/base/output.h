@@ -13,13 +13,14 @@
 #include <cstring>
 
 struct tOutStream {
+  static constexpr std::size_t Capacity = 64 * 1024;
   int Fd;
   int Error;        // errno of the first write that failed, 0 while none has
   std::size_t Used; // bytes waiting in Data
-  char Data[64 * 1024];
+  char *Data;       // Capacity bytes, zero-filled storage of its own
 
   void Put(const char *Text, std::size_t Count) {
-    if (Count <= sizeof Data - Used) {
+    if (Count <= Capacity - Used) {
       std::memcpy(Data + Used, Text, Count);
       Used += Count;
     } else {
@@ -31,8 +32,8 @@ struct tOutStream {
   // null when the buffer cannot hold that many. Wrote then keeps what was
   // written there, up to End.
   char *Room(std::size_t Count) {
-    if (Count > sizeof Data - Used) {
-      if (Count > sizeof Data)
+    if (Count > Capacity - Used) {
+      if (Count > Capacity)
         return nullptr;
       Flush();
     }
@@ -58,6 +59,10 @@ int FinishOutput(int Status);
 // take the exit instead.
 [[noreturn]] void ExitRun(int Status);
 extern void (*ExitHook)(int Status);
+
+// A long run is coming (a large program): the buffers' pages are asked for
+// at once rather than one fault at a time as the output first reaches them.
+void ExpectLongOutput();
 
 // Empties both buffers and forgets any failure, for another run in the same
 // process.

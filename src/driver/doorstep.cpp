@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/alloc.h"
+#include "base/pages.h"
 #include "base/text.h"
 #include "doorsos/doorsos.h"
 #include "m68k/disasm.h"
@@ -127,6 +128,8 @@ int Run(int argc, char **argv) {
     return 1;
   }
   ExpectOffsetsBelow(std::size_t(Buffer->Size));
+  if (Buffer->Size >= LargeProgram)
+    ExpectLongOutput();
   ReadInfoFile(argc > 2 ? argv[2] : nullptr);
 
   // The DoorsOS header: signature at 4, then the comment, main and exit

@@ -27,6 +27,7 @@
 #endif
 
 #include "base/alloc.h"
+#include "base/pages.h"
 
 namespace {
 
@@ -42,7 +43,6 @@ sBlock *Blocks = nullptr; // every block from Errmalloc, the newest first
 // each dearer than the work done on the page, while the kernel can back a
 // region marked for it with 2 MB pages, one fault each. The reservation
 // costs nothing until touched, and its memory comes zero-filled.
-constexpr std::size_t LargeProgram = 16 * 1024; // bytes of program data
 void *RegionMap = nullptr;                     // what mmap gave, for munmap
 std::size_t RegionMapBytes = 0;
 char *RegionNext = nullptr;
