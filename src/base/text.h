@@ -10,6 +10,20 @@
 #include <cstddef>
 #include <cstring>
 
+// The two hexadecimal digits of each byte value, "00" to "FF".
+struct sHexPairs {
+  char Of[256][2];
+};
+constexpr sHexPairs MakeHexPairs() {
+  sHexPairs Table{};
+  for (int b = 0; b < 256; ++b) {
+    Table.Of[b][0] = "0123456789ABCDEF"[b >> 4];
+    Table.Of[b][1] = "0123456789ABCDEF"[b & 15];
+  }
+  return Table;
+}
+inline constexpr sHexPairs HexPairs = MakeHexPairs();
+
 class TextWriter {
 public:
   // The room is [Begin, End), End > Begin.
@@ -70,15 +84,12 @@ public:
     return Text(Digits + sizeof Digits - n, static_cast<std::size_t>(n));
   }
 
-  // "%04X" of a 16-bit value.
+  // "%04X" of a 16-bit value: the digit pairs of its two bytes.
   TextWriter &Hex4(unsigned Value) {
     if (Room() < 4 || Value > 0xFFFF)
       return Hex(Value, 4);
-    const char *Digits = "0123456789ABCDEF";
-    Pos[0] = Digits[(Value >> 12) & 15];
-    Pos[1] = Digits[(Value >> 8) & 15];
-    Pos[2] = Digits[(Value >> 4) & 15];
-    Pos[3] = Digits[Value & 15];
+    std::memcpy(Pos, HexPairs.Of[Value >> 8], 2);
+    std::memcpy(Pos + 2, HexPairs.Of[Value & 0xFF], 2);
     Pos += 4;
     *Pos = '\0';
     return *this;
