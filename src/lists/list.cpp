@@ -157,7 +157,10 @@ void List::SortFollowingToOffset() {
   StartPassCount(Count);
   First = OrderByOffset(First, Last, &Count);
   // "\r%d   " for each pass; a count like the one before has the same line.
-  char Line[32];
+  // The line ("\r", at most ten digits, three spaces) goes into the stream's
+  // buffer as a block of known size, of which only its own bytes are kept.
+  constexpr std::size_t PassLineMax = 16;
+  char Line[PassLineMax];
   std::size_t LineLength = 0;
   std::uint32_t Previous = 0;
   const std::size_t NbPasses = FinishPassCount(Count);
@@ -169,7 +172,9 @@ void List::SortFollowingToOffset() {
       LineLength = w.Length();
       Previous = Swaps;
     }
-    Err.Put(Line, LineLength);
+    char *At = Err.Room(PassLineMax); // the buffer is far larger
+    std::memcpy(At, Line, PassLineMax);
+    Err.Wrote(At + LineLength);
   }
   Err << "\rEnd of sort.\n";
 }
