@@ -104,14 +104,6 @@ void *NewBlock(std::size_t Bytes, bool Zeroed = false) {
 
 // Items: 1,024 to a block.
 constexpr std::size_t ItemsPerBlock = 1024;
-sListItem *ItemsNext = nullptr;
-sListItem *ItemsEnd = nullptr;
-sListItem *FreeItems = nullptr; // released items, chained through Next
-
-// Texts: 64 KB blocks; a text of more than a quarter of that has its own.
-constexpr std::size_t TextBlockBytes = 64 * 1024;
-char *TextNext = nullptr;
-char *TextEnd = nullptr;
 
 // Index tables: 512 KB each; a few lists at a time have one.
 constexpr std::size_t TableEntries = 0x10000;
@@ -121,39 +113,33 @@ std::size_t NbFreeTables = 0;
 
 } // namespace
 
-sListItem *TakeItem() {
-  if (sListItem *Item = FreeItems) {
-    FreeItems = Item->Next;
-    return Item;
-  }
-  if (ItemsNext == ItemsEnd) {
-    ItemsNext = static_cast<sListItem *>(NewBlock(ItemsPerBlock * sizeof(sListItem)));
-    ItemsEnd = ItemsNext + ItemsPerBlock;
-  }
-  return ItemsNext++;
+sPoolRooms PoolRooms;
+
+sListItem *TakeItemFromNewBlock() {
+  PoolRooms.ItemsNext = static_cast<sListItem *>(NewBlock(ItemsPerBlock * sizeof(sListItem)));
+  PoolRooms.ItemsEnd = PoolRooms.ItemsNext + ItemsPerBlock;
+  return PoolRooms.ItemsNext++;
 }
 
 void ReleaseItem(sListItem *Item) {
-  Item->Next = FreeItems;
-  FreeItems = Item;
+  Item->Next = PoolRooms.FreeItems;
+  PoolRooms.FreeItems = Item;
 }
 
 void ReleaseChain(sListItem *First, sListItem *Last) {
   if (!First)
     return;
-  Last->Next = FreeItems; // the chain already links them in order
-  FreeItems = First;
+  Last->Next = PoolRooms.FreeItems; // the chain already links them in order
+  PoolRooms.FreeItems = First;
 }
 
-char *TakeText(std::size_t Size) {
+char *TakeTextFromNewBlock(std::size_t Size) {
   if (Size > TextBlockBytes / 4)
     return static_cast<char *>(NewBlock(Size));
-  if (static_cast<std::size_t>(TextEnd - TextNext) < Size) {
-    TextNext = static_cast<char *>(NewBlock(TextBlockBytes));
-    TextEnd = TextNext + TextBlockBytes;
-  }
-  char *Text = TextNext;
-  TextNext += Size;
+  PoolRooms.TextNext = static_cast<char *>(NewBlock(TextBlockBytes));
+  PoolRooms.TextEnd = PoolRooms.TextNext + TextBlockBytes;
+  char *Text = PoolRooms.TextNext;
+  PoolRooms.TextNext += Size;
   return Text;
 }
 
@@ -197,8 +183,7 @@ void ReleasePools() {
     Blocks = b->Older;
     std::free(b);
   }
-  ItemsNext = ItemsEnd = FreeItems = nullptr;
-  TextNext = TextEnd = nullptr;
+  PoolRooms = sPoolRooms{};
   NbFreeTables = 0;
   ExpectedSpan = TableEntries;
   CloseRegion();

@@ -6,14 +6,47 @@
 
 #include "lists/list.h"
 
+// Where the next items and texts come from. TakeItem and TakeText take from
+// these at once; only when a block is used up do they call the pool for the
+// next one.
+struct sPoolRooms {
+  sListItem *FreeItems = nullptr; // released items, chained through Next
+  sListItem *ItemsNext = nullptr; // the rest of the newest item block
+  sListItem *ItemsEnd = nullptr;
+  char *TextNext = nullptr; // the rest of the newest text block
+  char *TextEnd = nullptr;
+};
+extern sPoolRooms PoolRooms;
+sListItem *TakeItemFromNewBlock();
+char *TakeTextFromNewBlock(std::size_t Size);
+// Texts come from blocks of 64 KB; one of more than a quarter of that has a
+// block of its own.
+constexpr std::size_t TextBlockBytes = 64 * 1024;
+
 // An item; a released one is the next taken.
-sListItem *TakeItem();
+inline sListItem *TakeItem() {
+  if (sListItem *Item = PoolRooms.FreeItems) {
+    PoolRooms.FreeItems = Item->Next;
+    return Item;
+  }
+  if (PoolRooms.ItemsNext != PoolRooms.ItemsEnd)
+    return PoolRooms.ItemsNext++;
+  return TakeItemFromNewBlock();
+}
 void ReleaseItem(sListItem *Item);
 // Every item of the chain from First to Last, linked through Next, at once.
 void ReleaseChain(sListItem *First, sListItem *Last);
 
 // Room for a text of Size bytes. Texts stay until ReleasePools.
-char *TakeText(std::size_t Size);
+inline char *TakeText(std::size_t Size) {
+  if (Size <= TextBlockBytes / 4 &&
+      Size <= static_cast<std::size_t>(PoolRooms.TextEnd - PoolRooms.TextNext)) {
+    char *Text = PoolRooms.TextNext;
+    PoolRooms.TextNext += Size;
+    return Text;
+  }
+  return TakeTextFromNewBlock(Size);
+}
 
 // N counters, all zero. They stay until ReleasePools.
 std::uint32_t *TakeCounters(std::size_t N);
