@@ -6,12 +6,6 @@
 // A table for the list that starts at First, every item in it.
 tOffsetIndex BuildIndex(sListItem *First);
 
-// The first item at Offset in list order, or null.
-inline sListItem *IndexFirst(tOffsetIndex Table, word Offset) {
-  sListItem *Last = Table[Offset];
-  return Last ? Last->NextSame : nullptr;
-}
-
 // Links Item, the newest of its offset in list order, into the table.
 void IndexAppend(tOffsetIndex Table, sListItem *Item);
 

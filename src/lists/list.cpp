@@ -68,13 +68,11 @@ void List::Append(sListItem *Item) {
     IndexAppend(Index, Item);
 }
 
-sListItem *List::Search(word pOffset) {
-  if (!Index) {
-    if (!First)
-      return nullptr; // an empty list needs no table (the stop points are often none)
-    Index = BuildIndex(First);
-  }
-  return IndexFirst(Index, pOffset);
+bool List::StartIndex() {
+  if (!First)
+    return false; // an empty list needs no table (the stop points are often none)
+  Index = BuildIndex(First);
+  return true;
 }
 
 sListItem *List::GetNext(sListItem *Current, word pType) {

@@ -65,7 +65,13 @@ public:
   // The same with the length of pLabel known.
   void Add(tItemType pType, word pOffset, const char *pLabel, std::size_t pLength, word pPointTo);
   void SortFollowingToOffset();
-  sListItem *Search(word pOffset);
+  // The first item at pOffset in list order, or null.
+  sListItem *Search(word pOffset) {
+    if (!Index && !StartIndex())
+      return nullptr;
+    sListItem *LastThere = Index[pOffset];
+    return LastThere ? LastThere->NextSame : nullptr;
+  }
   // Prints every item on standard output; instruction lines show their words
   // from Image.
   void Print(const char *str, const tBuffer *Image);
@@ -77,6 +83,9 @@ public:
 
 private:
   tOffsetIndex Index;
+
+  // Builds the index at the first search; false when the list is empty.
+  bool StartIndex();
 
   void Append(sListItem *Item);
 };
