@@ -215,7 +215,8 @@ void ReadCallTable(const tBuffer *Image, std::size_t &Pos, tItemType Type, List 
 void ReadRelocations(const tBuffer *Image, std::size_t &Pos, List &Ret) {
   for (word w : ReadRefs(Image, Pos)) {
     const word Target = PointedOffset(Image, w);
-    Ret.Add(TypeReloc, w, GetLabelName(Target), Target);
+    const sLabelName Name = LabelName(Target);
+    Ret.Add(TypeReloc, w, Name.Text, Name.Length, Target);
   }
 }
 

@@ -63,6 +63,11 @@ void CheckWordReference(const sListItem *Item) {
   }
 }
 
+// "%s" of a label's name.
+TextWriter &PutName(TextWriter &w, const sLabelName &Name) {
+  return Name.Text ? w.Text(Name.Text, Name.Length) : w.Text(nullptr);
+}
+
 // The stored reference recorded at Offset, if any.
 sListItem *ImportedAt(word Offset) { return ListImported.Search(Offset); }
 
@@ -211,7 +216,8 @@ byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
       str[0] = '\0';
     } else {
       const word Target = static_cast<word>(Where + static_cast<std::int16_t>(Ext));
-      Operand(str).Text(GetLabelName(Target)) << "(pc)";
+      TextWriter w = Operand(str);
+      PutName(w, LabelName(Target)) << "(pc)";
       Referenced = Target;
     }
     return Code;
@@ -334,7 +340,8 @@ byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind, bool Re
   }
   // Both displacement forms count from the word after the opcode.
   const word Target = static_cast<word>(PointTo + static_cast<longword>(SValue));
-  Operand(str).Text(GetLabelName(Target));
+  TextWriter w = Operand(str);
+  PutName(w, LabelName(Target));
   Referenced = Target;
   return Code;
 }
@@ -492,7 +499,8 @@ template <std::size_t N> bool StartsWith(const char *Text, const char (&Prefix)[
 }
 
 void AddEntryPoint(word Target) {
-  ListEntryPoints.Add(TypeEntryPoint, Target, GetLabelName(Target), 0);
+  const sLabelName Name = LabelName(Target);
+  ListEntryPoints.Add(TypeEntryPoint, Target, Name.Text, Name.Length, 0);
 }
 
 } // namespace

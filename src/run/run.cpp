@@ -23,14 +23,14 @@ char Tmp[16]; // names past LFFF take five characters or more
 
 } // namespace
 
-const char *GetLabelName(word pOffset) {
+sLabelName LabelName(word pOffset) {
   if (sListItem *Label = ListLabels.Search(pOffset))
-    return Label->Label;
+    return {Label->Label, Label->Length};
   TextWriter Name(Tmp); // "L%03X"
   (Name << "L").Hex(static_cast<unsigned>(Num), 3);
   ListLabels.Add(TypeLabel, pOffset, Tmp, Name.Length(), 0);
   ++Num;
-  return Tmp;
+  return {Tmp, Name.Length()};
 }
 
 void ResetRunState() {

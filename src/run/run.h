@@ -2,6 +2,8 @@
 // loaded image, the two options, and label naming.
 #pragma once
 
+#include <cstddef>
+
 #include "base/image.h"
 #include "lists/list.h"
 
@@ -15,9 +17,14 @@ extern tBuffer *Buffer;      // the loaded image
 extern int FindStrings;
 extern int DumpSymbols;
 
-// The name of the label at pOffset; a new "L%03X" name when there is none.
-// The text stays valid until the next generated name.
-const char *GetLabelName(word pOffset);
+// The name of the label at pOffset, with its length; a new "L%03X" name when
+// there is none. A generated name stays valid until the next one is made.
+struct sLabelName {
+  const char *Text; // as the label item holds it (null if it holds none)
+  std::size_t Length;
+};
+sLabelName LabelName(word pOffset);
+inline const char *GetLabelName(word pOffset) { return LabelName(pOffset).Text; }
 
 // Empties the lists, releases the image and the pools, and puts the options
 // and the label numbering back as they are at start-up.
