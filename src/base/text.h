@@ -84,6 +84,15 @@ public:
     return Text(Digits + sizeof Digits - n, static_cast<std::size_t>(n));
   }
 
+  // "%02X" of a byte.
+  TextWriter &Hex2(unsigned char Value) {
+    if (Room() < 2)
+      return Hex(Value, 2);
+    std::memcpy(Pos, HexPairs.Of[Value], 2);
+    Pos += 2;
+    *Pos = '\0';
+    return *this;
+  }
   // "%04X" of a 16-bit value: the digit pairs of its two bytes.
   TextWriter &Hex4(unsigned Value) {
     if (Room() < 4 || Value > 0xFFFF)

@@ -81,7 +81,7 @@ void ComputeFlags() {
         continue;
       }
     }
-    (w << "dc.b\t$").Hex(Buffer->File[i], 2); // the line of most data bytes
+    (w << "dc.b\t$").Hex2(Buffer->File[i]); // the line of most data bytes
     AddData(i, w);
     ++i;
   }
