@@ -158,7 +158,7 @@ void List::SortFollowingToOffset() {
   // The line ("\r", at most ten digits, three spaces) goes into the stream's
   // buffer as a block of known size, of which only its own bytes are kept.
   constexpr std::size_t PassLineMax = 16;
-  char Line[PassLineMax];
+  char Line[PassLineMax] = {};
   std::size_t LineLength = 0;
   std::uint32_t Previous = 0;
   const std::size_t NbPasses = FinishPassCount(Count);
