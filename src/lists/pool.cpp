@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 // Under AddressSanitizer every block comes from the allocator, which it
 // watches; a region would hide overruns between blocks from it.
@@ -144,7 +145,13 @@ char *TakeTextFromNewBlock(std::size_t Size) {
 }
 
 std::uint32_t *TakeCounters(std::size_t N) {
-  return static_cast<std::uint32_t *>(NewBlock(N * sizeof(std::uint32_t), true));
+  // In a large program's region, a released index table, whose memory the
+  // run has just used, serves before memory never touched. (Outside it, most
+  // pages of a table were never touched, and clearing them would touch them.)
+  const std::size_t Bytes = N * sizeof(std::uint32_t);
+  if (RegionMap && NbFreeTables && Bytes <= TableEntries * sizeof(sListItem *))
+    return ::new (static_cast<void *>(FreeTables[--NbFreeTables])) std::uint32_t[N]();
+  return static_cast<std::uint32_t *>(NewBlock(Bytes, true));
 }
 
 tOffsetIndex TakeIndexTable() {
