@@ -411,13 +411,19 @@ TEST(List, PoolsOfASmallAndOfALargeProgramAgree) {
         for (unsigned o = 0; o < 0x10000; o += 7)
           ASSERT_EQ(l.Search(static_cast<word>(o)), FirstAt[o]) << "offset " << o;
         std::vector<word> Before = Offsets(l);
-        testing::internal::CaptureStderr();
-        l.SortFollowingToOffset();
-        Err.Flush();
-        testing::internal::GetCapturedStderr();
+        // Merged into another list, l gives its index table back, whose
+        // memory the sort's counters may then take: they must start at zero
+        // all the same.
+        std::string Lines = "Sorting (number of swaps is displayed for each iteration) :\n";
+        for (std::size_t p : ExchangeSortPasses(Before))
+          Lines += "\r" + std::to_string(p) + "   ";
+        Lines += "\rEnd of sort.\n";
+        List Merged;
+        Merged.Merge(l);
+        EXPECT_EQ(SortOutput(Merged), Lines);
         std::stable_sort(Before.begin(), Before.end());
-        EXPECT_EQ(Offsets(l), Before);
-        ExpectSound(l);
+        EXPECT_EQ(Offsets(Merged), Before);
+        ExpectSound(Merged);
       }
       ReleasePools();
     }
