@@ -382,6 +382,30 @@ TEST(List, PrintLineForms) {
                      "Entry point at offset : $0030, label : _main\n");
 }
 
+// An item keeps its text's length in 16 bits, and the whole length of a text
+// of 65,535 bytes or more beside the text: a string as long as a program
+// still prints whole, with nothing after it lost or doubled.
+TEST(List, TextsOfAnyLengthKeepTheirLength) {
+  for (std::size_t Length : {std::size_t(0), std::size_t(1), std::size_t(65534),
+                             std::size_t(65535), std::size_t(65536), std::size_t(70000)}) {
+    SCOPED_TRACE(Length);
+    std::string Text(Length, 'x');
+    for (std::size_t i = 0; i < Length; i += 997)
+      Text[i] = static_cast<char>('a' + i % 26);
+    List l;
+    l.Add(TypeLabel, 1, Text.data(), Text.size(), 0);
+    l.Add(TypeTexte, 2, "after", 0);
+    EXPECT_EQ(TextLength(l.First), Length);
+    EXPECT_EQ(std::string(l.First->Label), Text);
+    testing::internal::CaptureStdout();
+    l.Print("", nullptr);
+    ::Out.Flush();
+    const std::string Tabs = Length < 32 ? std::string(4 - Length / 8, '\t') : "";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              Text + ":\t" + Tabs + "; Offset : $0001\nafter\n");
+  }
+}
+
 // The list against a plain model of it, under random changes: look-ups by
 // offset, order, removal anywhere, sorting, merging and emptying.
 // For a large program the pools carve their blocks from one region, and when

@@ -44,10 +44,18 @@ void List::Add(tItemType pType, word pOffset, const char *pLabel, std::size_t pL
   Item->Type = pType;
   Item->Offset = pOffset;
   Item->Label = nullptr;
-  Item->Length = static_cast<std::uint32_t>(pLength);
+  Item->Length = 0;
   if (pLabel) {
     // A copy: callers pass buffers that they go on using.
-    Item->Label = TakeText(pLength + 1);
+    if (pLength < LongText) {
+      Item->Label = TakeText(pLength + 1);
+      Item->Length = static_cast<std::uint16_t>(pLength);
+    } else {
+      char *Block = TakeText(sizeof pLength + pLength + 1);
+      std::memcpy(Block, &pLength, sizeof pLength);
+      Item->Label = Block + sizeof pLength;
+      Item->Length = LongText;
+    }
     std::memcpy(Item->Label, pLabel, pLength);
     Item->Label[pLength] = '\0';
   }
