@@ -76,12 +76,7 @@ void List::Append(sListItem *Item) {
     IndexAppend(Index, Item);
 }
 
-bool List::StartIndex() {
-  if (!First)
-    return false; // an empty list needs no table (the stop points are often none)
-  Index = BuildIndex(First);
-  return true;
-}
+void List::StartIndex() { Index = BuildIndex(First); }
 
 sListItem *List::GetNext(sListItem *Current, word pType) {
   sListItem *p = Current ? Current->Next : First;

@@ -84,8 +84,11 @@ public:
   void SortFollowingToOffset();
   // The first item at pOffset in list order, or null.
   sListItem *Search(word pOffset) {
-    if (!Index && !StartIndex())
-      return nullptr;
+    if (!Index) {
+      if (!First)
+        return nullptr; // an empty list needs no table (the stop points are often none)
+      StartIndex();
+    }
     sListItem *LastThere = Index[pOffset];
     return LastThere ? LastThere->NextSame : nullptr;
   }
@@ -101,8 +104,8 @@ public:
 private:
   tOffsetIndex Index;
 
-  // Builds the index at the first search; false when the list is empty.
-  bool StartIndex();
+  // Builds the index at the first search of a list that has items.
+  void StartIndex();
 
   void Append(sListItem *Item);
 };
