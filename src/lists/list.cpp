@@ -38,31 +38,6 @@ void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo)
   Add(pType, pOffset, pLabel, pLabel ? std::strlen(pLabel) : 0, pPointTo);
 }
 
-void List::Add(tItemType pType, word pOffset, const char *pLabel, std::size_t pLength,
-               word pPointTo) {
-  sListItem *Item = TakeItem();
-  Item->Type = pType;
-  Item->Offset = pOffset;
-  Item->Label = nullptr;
-  Item->Length = 0;
-  if (pLabel) {
-    // A copy: callers pass buffers that they go on using.
-    if (pLength < LongText) {
-      Item->Label = TakeText(pLength + 1);
-      Item->Length = static_cast<std::uint16_t>(pLength);
-    } else {
-      char *Block = TakeText(sizeof pLength + pLength + 1);
-      std::memcpy(Block, &pLength, sizeof pLength);
-      Item->Label = Block + sizeof pLength;
-      Item->Length = LongText;
-    }
-    std::memcpy(Item->Label, pLabel, pLength);
-    Item->Label[pLength] = '\0';
-  }
-  Item->PointTo = pPointTo;
-  Append(Item);
-}
-
 void List::Append(sListItem *Item) {
   Item->Next = nullptr;
   Item->Prev = Last;

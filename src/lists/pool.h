@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lists/list.h"
+#include "lists/item.h"
 
 // Where the next items and texts come from. TakeItem and TakeText take from
 // these at once; only when a block is used up do they call the pool for the

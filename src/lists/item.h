@@ -1,0 +1,60 @@
+// An item of the lists: a text tied to a program offset, with the links of
+// the list that holds it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "base/types.h"
+
+enum tItemType : word {
+  TypeAny = 0,        // only used as a filter: any kind
+  TypeROM_CALL = 1,   // reference to a ROM call; PointTo = ROM-call number
+  TypeRAM_CALL = 2,   // reference to a RAM call; PointTo = stored number word
+  TypeImported = 3,   // reference to a library function; PointTo = function number
+  TypeReloc = 4,      // relocated longword; PointTo = target offset
+  TypeLabel = 5,      // a label
+  TypeEntryPoint = 6, // an entry (or stop) point; PointTo = export number or 0
+  TypeDisas = 7,      // an instruction line; PointTo = length in bytes
+  TypeTexte = 8,      // free text lines
+  TypeData = 9,       // a data directive line
+  TypeBSS = 10,       // reference into the BSS area; PointTo = BSS offset
+};
+
+struct sListItem {
+  sListItem *Next;
+  tItemType Type;
+  word Offset;
+  word PointTo;
+
+  // Bookkeeping, not part of what an item says.
+  std::uint16_t Length; // of Label, so that no text is measured twice (see TextLength)
+
+  char *Label;
+
+  sListItem *Prev;     // the item before this one in list order
+  sListItem *NextSame; // in a list with an index: the next item with the same Offset,
+                       // the last of them leading back to the first
+};
+using tListItem = sListItem;
+
+// The Length of a text of 65,535 bytes or more (a quoted string as long as
+// the program, say): its whole length is then kept in the std::size_t that
+// comes right before its first byte. Forty bytes an item instead of 48.
+constexpr std::uint16_t LongText = 0xFFFF;
+
+// The length of p's text, 0 without one.
+inline std::size_t TextLength(const sListItem *p) {
+  if (p->Length != LongText)
+    return p->Length;
+  std::size_t Length = 0;
+  std::memcpy(&Length, p->Label - sizeof Length, sizeof Length);
+  return Length;
+}
+
+// The index by offset of a list: for each of the 65,536 offsets, the last
+// item at that offset in list order, or null. The items of one offset form a
+// ring through NextSame in list order, so the last one leads to the first.
+// Null until the list is first searched.
+using tOffsetIndex = sListItem **;
