@@ -382,9 +382,8 @@ TEST(List, PrintLineForms) {
                      "Entry point at offset : $0030, label : _main\n");
 }
 
-// An item keeps its text's length in 16 bits, and the whole length of a text
-// of 65,535 bytes or more beside the text: a string as long as a program
-// still prints whole, with nothing after it lost or doubled.
+// A text of any length, up to one longer than a whole program, keeps its
+// length: it prints whole, with nothing after it lost or doubled.
 TEST(List, TextsOfAnyLengthKeepTheirLength) {
   for (std::size_t Length : {std::size_t(0), std::size_t(1), std::size_t(65534),
                              std::size_t(65535), std::size_t(65536), std::size_t(70000)}) {
@@ -395,7 +394,7 @@ TEST(List, TextsOfAnyLengthKeepTheirLength) {
     List l;
     l.Add(TypeLabel, 1, Text.data(), Text.size(), 0);
     l.Add(TypeTexte, 2, "after", 0);
-    EXPECT_EQ(TextLength(l.First), Length);
+    EXPECT_EQ(l.First->Length, Length);
     EXPECT_EQ(std::string(l.First->Label), Text);
     testing::internal::CaptureStdout();
     l.Print("", nullptr);

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "base/types.h"
 
@@ -26,32 +25,16 @@ struct sListItem {
   sListItem *Next;
   tItemType Type;
   word Offset;
+  char *Label;
   word PointTo;
 
   // Bookkeeping, not part of what an item says.
-  std::uint16_t Length; // of Label, so that no text is measured twice (see TextLength)
-
-  char *Label;
-
-  sListItem *Prev;     // the item before this one in list order
-  sListItem *NextSame; // in a list with an index: the next item with the same Offset,
-                       // the last of them leading back to the first
+  std::uint32_t Length; // of Label, so that no text is measured twice
+  sListItem *Prev;      // the item before this one in list order
+  sListItem *NextSame;  // in a list with an index: the next item with the same Offset,
+                        // the last of them leading back to the first
 };
 using tListItem = sListItem;
-
-// The Length of a text of 65,535 bytes or more (a quoted string as long as
-// the program, say): its whole length is then kept in the std::size_t that
-// comes right before its first byte. Forty bytes an item instead of 48.
-constexpr std::uint16_t LongText = 0xFFFF;
-
-// The length of p's text, 0 without one.
-inline std::size_t TextLength(const sListItem *p) {
-  if (p->Length != LongText)
-    return p->Length;
-  std::size_t Length = 0;
-  std::memcpy(&Length, p->Label - sizeof Length, sizeof Length);
-  return Length;
-}
 
 // The index by offset of a list: for each of the 65,536 offsets, the last
 // item at that offset in list order, or null. The items of one offset form a

@@ -3,9 +3,9 @@
 // text to a program offset.
 //
 // Where each part lives: the item itself is item.h, items and their texts
-// come from the pools (pool.cpp), the look-up by offset of a searched list is a table of its
-// offsets (index.cpp), the sort's order and progress figures come from the
-// offsets alone (order.cpp), and the printer is print.cpp.
+// come from the pools (pool.cpp), the look-up by offset of a searched list is
+// a table of its offsets (index.cpp), the sort's order and progress figures
+// come from the offsets alone (order.cpp), and the printer is print.cpp.
 #pragma once
 
 #include <cstddef>
@@ -36,18 +36,10 @@ public:
     Item->Type = pType;
     Item->Offset = pOffset;
     Item->Label = nullptr;
-    Item->Length = 0;
+    Item->Length = static_cast<std::uint32_t>(pLength);
     if (pLabel) {
       // A copy: callers pass buffers that they go on using.
-      if (pLength < LongText) {
-        Item->Label = TakeText(pLength + 1);
-        Item->Length = static_cast<std::uint16_t>(pLength);
-      } else {
-        char *Block = TakeText(sizeof pLength + pLength + 1);
-        std::memcpy(Block, &pLength, sizeof pLength);
-        Item->Label = Block + sizeof pLength;
-        Item->Length = LongText;
-      }
+      Item->Label = TakeText(pLength + 1);
       std::memcpy(Item->Label, pLabel, pLength);
       Item->Label[pLength] = '\0';
     }

@@ -33,7 +33,7 @@ struct sPassCount {
   std::size_t Seen = 0;
   word Highest = 0;
   std::uint32_t *WithExactly = nullptr; // [c]: items with c larger offsets before them
-  std::size_t Room = 0;                 // counters in WithExactly, always one past Most
+  std::size_t Room = 0;                 // counters in WithExactly, always more than Most + 1
   std::size_t Most = 0;                 // the largest c so far
 };
 void StartPassCount(sPassCount &Count);

@@ -18,7 +18,7 @@ struct sText {
 sText TextOf(const sListItem *p) {
   if (!p->Label)
     return {"(null)", 6};
-  return {p->Label, TextLength(p)};
+  return {p->Label, p->Length};
 }
 
 // The most that the line of p can take: its prefix, its text, the fixed

@@ -25,7 +25,7 @@ char Tmp[16]; // names past LFFF take five characters or more
 
 sLabelName LabelName(word pOffset) {
   if (sListItem *Label = ListLabels.Search(pOffset))
-    return {Label->Label, TextLength(Label)};
+    return {Label->Label, Label->Length};
   TextWriter Name(Tmp); // "L%03X"
   (Name << "L").Hex(static_cast<unsigned>(Num), 3);
   ListLabels.Add(TypeLabel, pOffset, Tmp, Name.Length(), 0);
