@@ -447,6 +447,10 @@ std::size_t BuildMnemonic(char *Out, const sInstructionList &Row, std::size_t Ro
     const int Field = SizeField(Opcode);
     if (Field == 3) {
       Found = 0;
+      // The row is refused, and its text is never used: only a "CC" row
+      // still has something to note (IsCCBranch, below).
+      if (Mnemonic[0] != 'C')
+        return 0;
     } else {
       Suffix = Suffixes[Field];
       Size = Width[Field];
