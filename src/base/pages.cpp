@@ -9,7 +9,10 @@
 
 void PrepareForWriting(void *Start, std::size_t Bytes) {
 #if defined(MADV_POPULATE_WRITE)
-  static const auto Page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  static const long PageSize = sysconf(_SC_PAGESIZE);
+  if (PageSize <= 0)
+    return;
+  const auto Page = static_cast<std::uintptr_t>(PageSize);
   const auto Begin = reinterpret_cast<std::uintptr_t>(Start);
   const std::uintptr_t From = (Begin + Page - 1) & ~(Page - 1);
   const std::uintptr_t To = (Begin + Bytes) & ~(Page - 1);
