@@ -2,8 +2,9 @@
 // listing lines, label names, the echo of the info file, the sort's progress
 // and the messages) is written through it into a room of known size. It never
 // writes past that room: what does not fit is left out, and the text in the
-// room is always ended by a NUL, which the last byte is kept for. Numbers come out with the characters that the
-// printf formats "%d", "%X" and "%0*X" give.
+// room is always ended by a NUL, which the last byte is kept for. Numbers
+// come out with the characters that the printf formats "%d", "%X" and "%0*X"
+// give.
 #pragma once
 
 #include <charconv>

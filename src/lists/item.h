@@ -36,6 +36,9 @@ struct sListItem {
 };
 using tListItem = sListItem;
 
+// Program offsets are 16-bit: there are this many.
+constexpr std::size_t NbOffsets = 0x10000;
+
 // The index by offset of a list: for each of the 65,536 offsets, the last
 // item at that offset in list order, or null. The items of one offset form a
 // ring through NextSame in list order, so the last one leads to the first.

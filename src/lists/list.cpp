@@ -126,7 +126,7 @@ void List::Free() {
 
 void List::SortFollowingToOffset() {
   Err << "Sorting (number of swaps is displayed for each iteration) :\n";
-  // The items are linked again in that order; their contents stay. Items of
+  // The items are linked again in order of offset; their contents stay. Items of
   // one offset keep their order, so the index by offset stays as it is. The
   // pass counts come from the offsets in the order before, counted on the way.
   sPassCount Count;

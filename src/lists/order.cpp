@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::size_t NbOffsets = 0x10000;
-
 // One distribution: the chain from First, in order, goes into 256 buckets by
 // the byte of the offset that Shift gives; the buckets are then joined. With
 // Count, the offsets are counted on the way, in the chain's order. With

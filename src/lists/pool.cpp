@@ -39,7 +39,7 @@ struct sBlock {
 sBlock *Blocks = nullptr; // every block from Errmalloc, the newest first
 
 // The region: for a large program, one reservation of address space from
-// which the blocks are carved in turn. A 64 KB program fills some 2.5 MB of
+// which the blocks are carved in turn. A 64 KB program fills some 3 MB of
 // items, texts and index tables; in 4 KB pages that is over 600 page faults,
 // each dearer than the work done on the page, while the kernel can back a
 // region marked for it with 2 MB pages, one fault each. The reservation
@@ -106,9 +106,10 @@ void *NewBlock(std::size_t Bytes, bool Zeroed = false) {
 // Items: 1,024 to a block.
 constexpr std::size_t ItemsPerBlock = 1024;
 
-// Index tables: 512 KB each; a few lists at a time have one.
-constexpr std::size_t TableEntries = 0x10000;
-std::size_t ExpectedSpan = TableEntries; // see ExpectOffsetsBelow
+// Index tables: an entry for each offset, 512 KB; a few lists at a time
+// have one.
+constexpr std::size_t TableBytes = NbOffsets * sizeof(sListItem *);
+std::size_t ExpectedSpan = NbOffsets; // see ExpectOffsetsBelow
 tOffsetIndex FreeTables[8]; // released tables kept for the next taken
 std::size_t NbFreeTables = 0;
 
@@ -149,7 +150,7 @@ std::uint32_t *TakeCounters(std::size_t N) {
   // run has just used, serves before memory never touched. (Outside it, most
   // pages of a table were never touched, and clearing them would touch them.)
   const std::size_t Bytes = N * sizeof(std::uint32_t);
-  if (RegionMap && NbFreeTables && Bytes <= TableEntries * sizeof(sListItem *))
+  if (RegionMap && NbFreeTables && Bytes <= TableBytes)
     return ::new (static_cast<void *>(FreeTables[--NbFreeTables])) std::uint32_t[N]();
   return static_cast<std::uint32_t *>(NewBlock(Bytes, true));
 }
@@ -157,7 +158,7 @@ std::uint32_t *TakeCounters(std::size_t N) {
 tOffsetIndex TakeIndexTable() {
   if (NbFreeTables) {
     tOffsetIndex Table = FreeTables[--NbFreeTables];
-    std::fill(Table, Table + TableEntries, nullptr);
+    std::fill(Table, Table + NbOffsets, nullptr);
     return Table;
   }
   // A new table is zero-filled. The region's large pages take one fault
@@ -165,16 +166,15 @@ tOffsetIndex TakeIndexTable() {
   // offsets that items are expected at are written now, since a page first
   // read as a zero page and written later costs two faults, writing it first
   // one; the others are never touched unless an item needs them.
-  constexpr std::size_t Bytes = TableEntries * sizeof(sListItem *);
-  if (void *Block = FromRegion(Bytes))
+  if (void *Block = FromRegion(TableBytes))
     return static_cast<tOffsetIndex>(Block);
-  auto Table = static_cast<tOffsetIndex>(NewBlock(Bytes, true));
+  auto Table = static_cast<tOffsetIndex>(NewBlock(TableBytes, true));
   std::fill(Table, Table + ExpectedSpan, nullptr);
   return Table;
 }
 
 void ExpectOffsetsBelow(std::size_t Span) {
-  ExpectedSpan = std::min(Span, TableEntries);
+  ExpectedSpan = std::min(Span, NbOffsets);
   if (Span >= LargeProgram && !RegionMap)
     OpenRegion();
 }
@@ -192,6 +192,6 @@ void ReleasePools() {
   }
   PoolRooms = sPoolRooms{};
   NbFreeTables = 0;
-  ExpectedSpan = TableEntries;
+  ExpectedSpan = NbOffsets;
   CloseRegion();
 }
