@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "base/text.h"
@@ -84,6 +85,25 @@ TEST(TextWriter, NothingGoesPastTheRoom) {
       for (std::size_t i = 4 + Size; i < sizeof Guarded; ++i)
         EXPECT_EQ(Guarded[i], '#');
     }
+  }
+}
+
+TEST(CopyBytes, EveryShortLengthCopiesExactlyItsBytes) {
+  // The source is a heap block of exactly n bytes, so that a sanitized build
+  // catches any read outside it; the destination has guard bytes around it.
+  for (std::size_t n = 0; n <= 40; ++n) {
+    SCOPED_TRACE("length " + std::to_string(n));
+    std::unique_ptr<char[]> From(new char[n ? n : 1]);
+    for (std::size_t i = 0; i < n; ++i)
+      From[i] = static_cast<char>('a' + i % 26);
+    char To[48 + 8];
+    std::fill(std::begin(To), std::end(To), '#');
+    CopyBytes(To + 4, From.get(), n);
+    EXPECT_EQ(std::string(To + 4, n), std::string(From.get(), n));
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(To[i], '#');
+    for (std::size_t i = 4 + n; i < sizeof To; ++i)
+      EXPECT_EQ(To[i], '#');
   }
 }
 

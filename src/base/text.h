@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // The two hexadecimal digits of each byte value, "00" to "FF".
@@ -24,6 +25,35 @@ constexpr sHexPairs MakeHexPairs() {
   return Table;
 }
 inline constexpr sHexPairs HexPairs = MakeHexPairs();
+
+// Copies n bytes. Most texts that doorstep moves are a few characters long
+// (a mnemonic, a register, a label name), for which a call to memcpy costs
+// more than the copy: up to 16 bytes are moved here with two overlapping
+// moves of the largest width that fits, never touching a byte outside either
+// range.
+inline void CopyBytes(char *To, const char *From, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t Head, Tail;
+    std::memcpy(&Head, From, 8);
+    std::memcpy(&Tail, From + n - 8, 8);
+    std::memcpy(To, &Head, 8);
+    std::memcpy(To + n - 8, &Tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t Head, Tail;
+    std::memcpy(&Head, From, 4);
+    std::memcpy(&Tail, From + n - 4, 4);
+    std::memcpy(To, &Head, 4);
+    std::memcpy(To + n - 4, &Tail, 4);
+  } else if (n < 4) {
+    if (n) {
+      To[0] = From[0];
+      To[n / 2] = From[n / 2];
+      To[n - 1] = From[n - 1];
+    }
+  } else {
+    std::memcpy(To, From, n);
+  }
+}
 
 class TextWriter {
 public:
@@ -43,7 +73,7 @@ public:
   TextWriter &Text(const char *s, std::size_t n) {
     if (n > Room())
       n = Room();
-    std::memcpy(Pos, s, n);
+    CopyBytes(Pos, s, n);
     Pos += n;
     *Pos = '\0';
     return *this;

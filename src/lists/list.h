@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "base/image.h"
+#include "base/text.h"
 #include "base/types.h"
 #include "lists/item.h"
 #include "lists/pool.h"
@@ -40,7 +41,7 @@ public:
     if (pLabel) {
       // A copy: callers pass buffers that they go on using.
       Item->Label = TakeText(pLength + 1);
-      std::memcpy(Item->Label, pLabel, pLength);
+      CopyBytes(Item->Label, pLabel, pLength);
       Item->Label[pLength] = '\0';
     }
     Item->PointTo = pPointTo;

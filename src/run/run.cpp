@@ -19,7 +19,7 @@ namespace {
 
 // The number of the next generated label name, and the last name made.
 int Num = 0;
-char Tmp[16]; // names past LFFF take five characters or more
+char Tmp[32]; // "L" and up to eight digits; names past LFFF take five or more
 
 } // namespace
 
