@@ -101,12 +101,16 @@ void List::Print(const char *str, const tBuffer *Image) {
     // A line is written right into the output buffer; one longer than the
     // buffer (a name of thousands of characters) goes through a room of its own.
     const std::size_t Bound = LineBound(p, PrefixLength) + 1;
-    if (char *At = Out.Room(Bound)) {
-      Out.Wrote(PutLine(At, At + Bound, str, PrefixLength, p, Image));
-    } else {
-      std::vector<char> Long(Bound);
-      char *Ends = PutLine(Long.data(), Long.data() + Bound, str, PrefixLength, p, Image);
-      Out.Put(Long.data(), std::size_t(Ends - Long.data()));
+    char *At = Out.Room(Bound);
+    std::vector<char> Long;
+    if (!At) {
+      Long.resize(Bound);
+      At = Long.data();
     }
+    char *Ends = PutLine(At, At + Bound, str, PrefixLength, p, Image);
+    if (Long.empty())
+      Out.Wrote(Ends);
+    else
+      Out.Put(Long.data(), std::size_t(Ends - Long.data()));
   }
 }
