@@ -54,11 +54,14 @@ void ComputeFlags() {
 
   // Data: every body byte that is not code.
   std::size_t i = 0;
-  while (i < Buffer->Size) {
-    if ((Buffer->Flags[i] & (FlagProgram | FlagCode)) != FlagProgram) {
+  const byte *Flags = Buffer->Flags;
+  const std::size_t End = std::size_t(Buffer->Size);
+  for (;;) {
+    // Most bytes of a program are code: they are passed over in one walk.
+    while (i < End && (Flags[i] & (FlagProgram | FlagCode)) != FlagProgram)
       ++i;
-      continue;
-    }
+    if (i >= End)
+      break;
     const word Offset = static_cast<word>(i);
     TextWriter w(Line);
     if (sListItem *Item = ListImported.Search(Offset)) {
