@@ -46,10 +46,13 @@ bool TakeWord(byte *&Code, word &Value) {
 // The writer of an operand text, with the operand room of str.
 TextWriter Operand(char *str) { return TextWriter(str, str + OperandTextMax); }
 
+// The digit of a register number, which a 3-bit field holds.
+char RegisterDigit(int Reg) { return static_cast<char>('0' + (Reg & 7)); }
+
 // An operand that names one register: Before, the register's number, After.
 template <std::size_t B, std::size_t A>
 void PutRegister(char *str, const char (&Before)[B], int Reg, const char (&After)[A]) {
-  (Operand(str) << Before).Dec(Reg) << After;
+  (Operand(str) << Before).Char(RegisterDigit(Reg)) << After;
 }
 
 // A stored reference that an operand holds in one word must be marked as a
@@ -80,10 +83,18 @@ void PutIndex(char *str, word Ext, int BaseReg) {
   const char Width = (Ext & 0x0800) ? 'l' : 'w';
   const int Displacement = static_cast<std::int8_t>(Ext & 0xFF);
   if (BaseReg < 0)
-    (Operand(str).Dec(Displacement) << "(pc,").Char(Kind).Dec(Index).Char('.').Char(Width)
+    (Operand(str).Dec(Displacement) << "(pc,")
+        .Char(Kind)
+        .Char(RegisterDigit(Index))
+        .Char('.')
+        .Char(Width)
         << ")";
   else
-    (Operand(str).Dec(Displacement) << "(a").Dec(BaseReg).Char(',').Char(Kind).Dec(Index)
+    (Operand(str).Dec(Displacement) << "(a")
+        .Char(RegisterDigit(BaseReg))
+        .Char(',')
+        .Char(Kind)
+        .Char(RegisterDigit(Index))
         .Char('.')
         .Char(Width)
         << ")";
@@ -166,7 +177,7 @@ byte *DecodeEA(byte *Code, int Mode, int Reg, char *str) {
     if (!TakeWord(Code, Ext))
       str[0] = '\0';
     else
-      (Operand(str).Dec(static_cast<std::int16_t>(Ext)) << "(a").Dec(Reg) << ")";
+      (Operand(str).Dec(static_cast<std::int16_t>(Ext)) << "(a").Char(RegisterDigit(Reg)) << ")";
     return Code;
   case 6:
     EAType = KindIndex;
@@ -249,7 +260,7 @@ namespace {
 // A movem register list. The mask names d0 in bit 0 and a7 in bit 15,
 // except with a predecrement address, where the 68000 stores it the other
 // way round (d0 in bit 15); it is read into that second order first.
-byte *DecodeRegisterList(char *str, byte *Code, word Opcode) {
+[[gnu::noinline]] byte *DecodeRegisterList(char *str, byte *Code, word Opcode) {
   word Mask = 0;
   str[0] = '\0';
   if (!TakeWord(Code, Mask))
@@ -276,7 +287,7 @@ byte *DecodeRegisterList(char *str, byte *Code, word Opcode) {
 // The value kinds: immediate data, quick value, trap vector, byte in the
 // opcode; with Relative, a branch displacement whose target is printed as
 // its label.
-byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind, bool Relative) {
+[[gnu::noinline]] byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind, bool Relative) {
   longword Value = 0;
   std::int32_t SValue = 0;
   const word PointTo = OffsetOf(Code);
@@ -625,33 +636,37 @@ byte *Disasm(byte *pCode) {
   for (std::size_t i = OffsetInstruction; i < OffsetNext; ++i)
     Buffer->Flags[i] |= FlagCode;
 
-  if (StartsWith(Line, "rts"))
-    return nullptr;
-  if (IsBra) {
+  // The flow: the first letter tells the few mnemonics that change it apart.
+  if (IsBra || IsBsr) {
     AddEntryPoint(Referenced);
-    return nullptr;
+    return IsBra ? nullptr : Code;
   }
-  if (IsBsr) {
-    AddEntryPoint(Referenced);
-    return Code;
-  }
-  if (StartsWith(Line, "jmp")) {
-    if (Referenced)
+  switch (Line[0]) {
+  case 'r':
+    if (StartsWith(Line, "rts"))
+      return nullptr;
+    break;
+  case 'j':
+    if (StartsWith(Line, "jmp") || StartsWith(Line, "jsr")) {
+      if (Referenced)
+        AddEntryPoint(Referenced);
+      return Line[1] == 'm' ? nullptr : Code;
+    }
+    break;
+  case 'b':
+    if (StartsWith(Line, "bra")) {
       AddEntryPoint(Referenced);
-    return nullptr;
-  }
-  if (StartsWith(Line, "jsr")) {
-    if (Referenced)
+      return nullptr;
+    }
+    if (StartsWith(Line, "bsr")) {
       AddEntryPoint(Referenced);
-    return Code;
+      return Code;
+    }
+    break;
+  default:
+    break;
   }
-  if (StartsWith(Line, "bra")) {
+  if (IsCCBranch)
     AddEntryPoint(Referenced);
-    return nullptr;
-  }
-  if (StartsWith(Line, "bsr") || IsCCBranch) {
-    AddEntryPoint(Referenced);
-    return Code;
-  }
   return Code;
 }
