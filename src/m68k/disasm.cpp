@@ -260,6 +260,9 @@ namespace {
 // A movem register list. The mask names d0 in bit 0 and a7 in bit 15,
 // except with a predecrement address, where the 68000 stores it the other
 // way round (d0 in bit 15); it is read into that second order first.
+// This and DecodeValue are not inlined into Decode: most operands are
+// effective addresses and registers, and would pay for the registers that
+// these two need on every call.
 [[gnu::noinline]] byte *DecodeRegisterList(char *str, byte *Code, word Opcode) {
   word Mask = 0;
   str[0] = '\0';
@@ -287,7 +290,8 @@ namespace {
 // The value kinds: immediate data, quick value, trap vector, byte in the
 // opcode; with Relative, a branch displacement whose target is printed as
 // its label.
-[[gnu::noinline]] byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind, bool Relative) {
+[[gnu::noinline]] byte *DecodeValue(char *str, byte *Code, word Opcode, std::int32_t Kind,
+                                    bool Relative) {
   longword Value = 0;
   std::int32_t SValue = 0;
   const word PointTo = OffsetOf(Code);
