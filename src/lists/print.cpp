@@ -27,6 +27,13 @@ std::size_t LineBound(const sListItem *p, std::size_t PrefixLength) {
   return PrefixLength + TextOf(p).Length + 80 + 5 * std::size_t(p->PointTo / 2u);
 }
 
+// The offset column after Tabs more tabs (0 to 4), as one piece.
+constexpr char OffsetColumn[] = "\t\t\t\t; Offset : $";
+sText Tabbed(std::size_t Tabs) {
+  const std::size_t Length = sizeof OffsetColumn - 1;
+  return {OffsetColumn + 4 - Tabs, Length - 4 + Tabs};
+}
+
 // Writes the line of p into the room [At, End) and gives where it ends. The
 // writer lives here, not behind a reference, so that its position can stay in
 // a register: the characters it stores could otherwise be the writer itself.
@@ -37,21 +44,23 @@ char *PutLine(char *At, char *End, const char *str, std::size_t PrefixLength, co
   if (PrefixLength)
     w.Text(str, PrefixLength);
   switch (p->Type) {
-  case TypeLabel:
+  case TypeLabel: {
     w.Text(t.Text, t.Length) << ":\t";
     // One more tab for each of the columns 8, 16, 24 and 32 still ahead.
-    w.Repeat('\t', t.Length < 32 ? 4 - t.Length / 8 : 0);
-    (w << "; Offset : $").Hex4(p->Offset) << "\n";
+    const sText Column = Tabbed(t.Length < 32 ? 4 - t.Length / 8 : 0);
+    w.Text(Column.Text, Column.Length).Hex4(p->Offset) << "\n";
     break;
+  }
   case TypeDisas:
   case TypeData: {
     (w << "\t").Text(t.Text, t.Length) << "\t";
-    // The operands follow the first tab, a few characters in.
+    // The operands follow the first tab, a few characters in; one more tab
+    // for each of the columns 8 and 16 that they leave ahead.
     const void *Tab = std::memchr(t.Text, '\t', t.Length);
     const std::size_t Operands =
         Tab ? t.Length - 1 - std::size_t(static_cast<const char *>(Tab) - t.Text) : 0;
-    w.Repeat('\t', Operands < 16 ? 2 - Operands / 8 : 0);
-    (w << "; Offset : $").Hex4(p->Offset);
+    const sText Column = Tabbed(Operands < 16 ? 2 - Operands / 8 : 0);
+    w.Text(Column.Text, Column.Length).Hex4(p->Offset);
     if (p->Type == TypeDisas) {
       // The words of the instruction, from the image.
       w << " : ";
