@@ -1,7 +1,7 @@
 // The index by offset of a list (see tOffsetIndex).
 #pragma once
 
-#include "lists/list.h"
+#include "lists/item.h"
 
 // A table for the list that starts at First, every item in it.
 tOffsetIndex BuildIndex(sListItem *First);

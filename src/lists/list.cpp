@@ -38,19 +38,6 @@ void List::Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo)
   Add(pType, pOffset, pLabel, pLabel ? std::strlen(pLabel) : 0, pPointTo);
 }
 
-void List::Append(sListItem *Item) {
-  Item->Next = nullptr;
-  Item->Prev = Last;
-  if (Last)
-    Last->Next = Item;
-  else
-    First = Item;
-  Last = Item;
-  ++NbItems;
-  if (Index)
-    IndexAppend(Index, Item);
-}
-
 void List::StartIndex() { Index = BuildIndex(First); }
 
 sListItem *List::GetNext(sListItem *Current, word pType) {

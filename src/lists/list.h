@@ -15,6 +15,7 @@
 #include "base/image.h"
 #include "base/text.h"
 #include "base/types.h"
+#include "lists/index.h"
 #include "lists/item.h"
 #include "lists/pool.h"
 
@@ -73,7 +74,18 @@ private:
   // Builds the index at the first search of a list that has items.
   void StartIndex();
 
-  void Append(sListItem *Item);
+  void Append(sListItem *Item) {
+    Item->Next = nullptr;
+    Item->Prev = Last;
+    if (Last)
+      Last->Next = Item;
+    else
+      First = Item;
+    Last = Item;
+    ++NbItems;
+    if (Index)
+      IndexAppend(Index, Item);
+  }
 };
 
 // The items and texts of every list come from pools that only grow while a
