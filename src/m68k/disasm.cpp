@@ -446,69 +446,32 @@ constexpr std::size_t LineMax = 2 * OperandTextMax + MnemonicMax + 2;
 char Asm[LineMax];
 char LongForm[2 * LineMax + 32];
 
-// The mnemonic of a row for this opcode, written at Out: the size suffix of
-// a sized row, the condition of a "CC" row and the direction of an "F" row.
-// A sized row whose size field holds 11 does not fit (Found = 0). Returns
-// the length of the mnemonic.
-std::size_t BuildMnemonic(char *Out, const sInstructionList &Row, std::size_t RowLength,
-                          word Opcode, int &Found, int &IsCCBranch) {
-  // The row's text is its mnemonic, then the size suffix of a sized row;
-  // Rest is that text from its first dot on.
-  const char *Mnemonic = Row.Mnemonic;
-  const char *Suffix = "";
+// The mnemonic of row r for this opcode, written at Out: the size suffix of
+// a sized row, the condition of a "CC" row and the direction of an "F" row
+// choose its form. A sized row whose size field holds 11 does not fit
+// (Found = 0), and its text is never used. Returns the length of the mnemonic.
+std::size_t BuildMnemonic(char *Out, int r, word Opcode, int &Found, int &IsCCBranch) {
+  const sInstructionList &Row = InstructionsTable[r];
+  const char Kind = Row.Mnemonic[0];
+  int Form = 0;
   if (Row.SizeOperandes & 8) {
-    static const char *const Suffixes[3] = {".b", ".w", ".l"};
     static const std::int16_t Width[3] = {1, 2, 4};
     const int Field = SizeField(Opcode);
     if (Field == 3) {
       Found = 0;
-      // The row is refused, and its text is never used: only a "CC" row
-      // still has something to note (IsCCBranch, below).
-      if (Mnemonic[0] != 'C')
-        return 0;
-    } else {
-      Suffix = Suffixes[Field];
-      Size = Width[Field];
+      return 0;
     }
+    Form = Field;
+    Size = Width[Field];
   }
-  // Only the "CC" and "F" rows put something inside their text.
-  std::size_t StemEnd = RowLength;
-  if (Mnemonic[0] == 'C' || Mnemonic[0] == 'F') {
-    StemEnd = 0; // a mnemonic has at most eight characters
-    while (StemEnd < RowLength && Mnemonic[StemEnd] != '.')
-      ++StemEnd;
-  }
-  const std::size_t SuffixLength = Suffix[0] ? 2 : 0;
-  TextWriter Result(Out, Out + MnemonicMax);
-  auto AppendRest = [&] {
-    Result.Text(Mnemonic + StemEnd, RowLength - StemEnd);
-    Result.Text(Suffix, SuffixLength);
-  };
-  if (Mnemonic[0] == 'C') {
-    // "CCb.s", "CCb.w", "CCdb", "CCs": stem, condition, suffix.
-    const int Condition = ConditionField(Opcode);
-    const char *Stem = Mnemonic + 2;
-    const std::size_t StemLength = StemEnd - 2;
-    // Condition 0 is "true": st and dbt, but bra for the branch.
-    const bool IsSet = StemLength == 1 && Stem[0] == 's';
-    const bool IsDb = StemLength == 2 && Stem[0] == 'd' && Stem[1] == 'b';
-    const bool AlwaysTrue = Condition == 0 && (IsSet || IsDb);
-    const char *Name = AlwaysTrue ? "t" : CCodes[Condition];
-    Result.Text(Stem, StemLength);
-    Result.Text(Name, Name[1] ? 2 : 1);
-    AppendRest();
-    if (Out[0] != 's')
-      IsCCBranch = 1;
-  } else if (Mnemonic[0] == 'F') {
-    // "Fas", "Fls", "Frox", "Fro" with an optional suffix: bit 8 set shifts left.
-    Result.Text(Mnemonic + 1, StemEnd - 1);
-    Result.Text(LeftBit(Opcode) ? "l" : "r", 1);
-    AppendRest();
-  } else {
-    Result.Text(Mnemonic, RowLength);
-    Result.Text(Suffix, SuffixLength);
-  }
-  return Result.Length();
+  if (Kind == 'C')
+    Form = ConditionField(Opcode);
+  else if (Kind == 'F' && LeftBit(Opcode))
+    Form += 3;
+  const sMnemonicText &Mnemonic = MnemonicTexts[r][Form];
+  if (Kind == 'C' && Mnemonic.Text[0] != 's') // Scc sets a byte; the others branch
+    IsCCBranch = 1;
+  return TextWriter(Out, Out + MnemonicMax).Text(Mnemonic.Text, Mnemonic.Length).Length();
 }
 
 // True when Text begins with Prefix. Text lies in one of the line buffers,
@@ -557,7 +520,6 @@ byte *Disasm(byte *pCode) {
   for (int k = 0; k < Candidates.Count && !Found; ++k) {
     const int r = Candidates.Rows[k];
     const sInstructionList &Row = InstructionsTable[r];
-    const std::size_t RowLength = MnemonicLengths[r];
     byte *AncienCode = Code;
     if ((Opcode & Row.Mask) != Row.CleanOpcode)
       continue;
@@ -566,7 +528,7 @@ byte *Disasm(byte *pCode) {
     SourceItem = nullptr;
     Overrun = false;
     Size = static_cast<std::int16_t>(Row.SizeOperandes);
-    std::size_t Length = BuildMnemonic(Asm, Row, RowLength, Opcode, Found, IsCCBranch);
+    std::size_t Length = BuildMnemonic(Asm, r, Opcode, Found, IsCCBranch);
     Asm[Length++] = '\t';
     Asm[Length] = '\0';
 

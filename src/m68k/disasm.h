@@ -59,8 +59,15 @@ struct sRowGroup {
   std::uint8_t Rows[15];
 };
 extern const std::array<sRowGroup, 256> RowGroups;
-// The length of each row's mnemonic.
-extern const std::array<std::uint8_t, NbInstructions> MnemonicLengths;
+// The mnemonic of each row in each of its forms, made from the table when
+// doorstep is compiled. The form is the size field (0 to 2) of a sized row,
+// the condition (0 to 15) of a "CC" row, and for an "F" row 3 when it shifts
+// left plus the size field of a sized one.
+struct sMnemonicText {
+  char Text[11];
+  std::uint8_t Length;
+};
+extern const std::array<std::array<sMnemonicText, 16>, NbInstructions> MnemonicTexts;
 
 // Opcode bit fields.
 constexpr int ConditionField(word Op) { return (Op >> 8) & 0xF; } // Bcc, DBcc, Scc

@@ -214,7 +214,7 @@ constexpr sInstructionList InstructionsTable[NbInstructions] = {
     {0xE6C0, 0xFEC0, 1,  2, MemoryAlterable, NoOperand,       "Fro.w"},   // 117
 };
 
-const char *const CCodes[16] = {
+constexpr const char *CCodes[16] = {
     "ra", "f",  "hi", "ls", "cc", "cs", "ne", "eq",
     "vc", "vs", "pl", "mi", "ge", "lt", "gt", "le",
 };
@@ -248,14 +248,79 @@ constexpr std::array<sRowGroup, 256> MakeRowGroups() {
   return g;
 }
 
-constexpr std::array<std::uint8_t, NbInstructions> MakeMnemonicLengths() {
-  std::array<std::uint8_t, NbInstructions> l{};
-  for (int r = 0; r < NbInstructions; ++r)
-    l[r] = static_cast<std::uint8_t>(std::char_traits<char>::length(InstructionsTable[r].Mnemonic));
-  return l;
+// A mnemonic being put together: texts appended in turn.
+struct sMnemonicBuilder {
+  sMnemonicText Result{};
+  constexpr void Append(const char *Text, std::size_t Length) {
+    for (std::size_t i = 0; i < Length; ++i)
+      Result.Text[Result.Length++] = Text[i]; // a compile-time overflow is an error
+  }
+  constexpr void Append(const char *Text) { Append(Text, std::char_traits<char>::length(Text)); }
+};
+
+// The mnemonic of Row in form Form (see MnemonicTexts).
+constexpr sMnemonicText MakeMnemonic(const sInstructionList &Row, int Form) {
+  const char *Mnemonic = Row.Mnemonic;
+  const std::size_t RowLength = std::char_traits<char>::length(Mnemonic);
+  constexpr const char *Suffixes[3] = {".b", ".w", ".l"};
+  const bool Sized = (Row.SizeOperandes & 8) != 0;
+  // Only the "CC" and "F" rows put something inside their text: before its
+  // first dot, if it has one.
+  std::size_t StemEnd = RowLength;
+  if (Mnemonic[0] == 'C' || Mnemonic[0] == 'F') {
+    StemEnd = 0;
+    while (StemEnd < RowLength && Mnemonic[StemEnd] != '.')
+      ++StemEnd;
+  }
+  sMnemonicBuilder b;
+  if (Mnemonic[0] == 'C') {
+    // "CCb.s", "CCb.w", "CCdb", "CCs": stem, condition, the rest. Condition
+    // 0 is "true": st and dbt, but bra for the branch.
+    const char *Stem = Mnemonic + 2;
+    const std::size_t StemLength = StemEnd - 2;
+    const bool IsSet = StemLength == 1 && Stem[0] == 's';
+    const bool IsDb = StemLength == 2 && Stem[0] == 'd' && Stem[1] == 'b';
+    b.Append(Stem, StemLength);
+    b.Append(Form == 0 && (IsSet || IsDb) ? "t" : CCodes[Form]);
+    b.Append(Mnemonic + StemEnd, RowLength - StemEnd);
+  } else if (Mnemonic[0] == 'F') {
+    // "Fas", "Fls", "Frox", "Fro": stem, direction (bit 8 set shifts left),
+    // the rest, and the size of a sized row.
+    b.Append(Mnemonic + 1, StemEnd - 1);
+    b.Append(Form >= 3 ? "l" : "r");
+    b.Append(Mnemonic + StemEnd, RowLength - StemEnd);
+    if (Sized)
+      b.Append(Suffixes[Form % 3]);
+  } else {
+    b.Append(Mnemonic, RowLength);
+    if (Sized)
+      b.Append(Suffixes[Form % 3]);
+  }
+  return b.Result;
 }
+
+constexpr std::array<std::array<sMnemonicText, 16>, NbInstructions> MakeMnemonicTexts() {
+  std::array<std::array<sMnemonicText, 16>, NbInstructions> t{};
+  for (int r = 0; r < NbInstructions; ++r) {
+    const sInstructionList &Row = InstructionsTable[r];
+    const int Forms = Row.Mnemonic[0] == 'C' ? 16 : Row.Mnemonic[0] == 'F' ? 6 : 3;
+    for (int Form = 0; Form < Forms; ++Form)
+      t[r][Form] = MakeMnemonic(Row, Form);
+  }
+  return t;
+}
+
+// A "CC" row has no size suffix: its size field holds the condition.
+constexpr bool NoSizedConditionRow() {
+  for (const sInstructionList &Row : InstructionsTable)
+    if (Row.Mnemonic[0] == 'C' && (Row.SizeOperandes & 8))
+      return false;
+  return true;
+}
+static_assert(NoSizedConditionRow(), "a CC row takes no size suffix");
 
 } // namespace
 
 constexpr std::array<sRowGroup, 256> RowGroups = MakeRowGroups();
-constexpr std::array<std::uint8_t, NbInstructions> MnemonicLengths = MakeMnemonicLengths();
+constexpr std::array<std::array<sMnemonicText, 16>, NbInstructions> MnemonicTexts =
+    MakeMnemonicTexts();
