@@ -53,13 +53,13 @@ char *PutLine(char *At, char *End, const char *str, std::size_t PrefixLength, co
   }
   case TypeDisas:
   case TypeData: {
-    (w << "\t").Text(t.Text, t.Length) << "\t";
-    // The operands follow the first tab, a few characters in; one more tab
-    // for each of the columns 8 and 16 that they leave ahead.
+    (w << "\t").Text(t.Text, t.Length);
+    // The operands follow the first tab, a few characters in; a tab, and one
+    // more for each of the columns 8 and 16 that they leave ahead.
     const void *Tab = std::memchr(t.Text, '\t', t.Length);
     const std::size_t Operands =
         Tab ? t.Length - 1 - std::size_t(static_cast<const char *>(Tab) - t.Text) : 0;
-    const sText Column = Tabbed(Operands < 16 ? 2 - Operands / 8 : 0);
+    const sText Column = Tabbed(1 + (Operands < 16 ? 2 - Operands / 8 : 0));
     w.Text(Column.Text, Column.Length).Hex4(p->Offset);
     if (p->Type == TypeDisas) {
       // The words of the instruction, from the image.
