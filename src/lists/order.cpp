@@ -7,6 +7,36 @@
 
 namespace {
 
+// More room for the tallies: twice as much, or more; the old ones stay in
+// the pools.
+void GrowTallies(sPassCount &Count, std::size_t Larger) {
+  const std::size_t Room = std::max(Larger + 2, 2 * Count.Room);
+  std::uint32_t *Counters = TakeCounters(Room);
+  std::copy(Count.WithExactly, Count.WithExactly + Count.Room, Counters);
+  Count.WithExactly = Counters;
+  Count.Room = Room;
+}
+
+// The work of CountOffset, inline in the walk that counts a whole chain.
+inline void TallyOffset(sPassCount &Count, word Offset) {
+  const std::size_t Node = std::size_t(Offset) + 1;
+  if (Offset < Count.Highest) { // else nothing larger came before
+    std::size_t NotLarger = 0;
+    for (std::size_t k = Node; k; k &= k - 1)
+      NotLarger += Count.Tree[k];
+    const std::size_t Larger = Count.Seen - NotLarger;
+    if (Larger + 1 >= Count.Room)
+      GrowTallies(Count, Larger);
+    ++Count.WithExactly[Larger];
+    Count.Most = std::max(Count.Most, Larger);
+  } else {
+    Count.Highest = Offset;
+  }
+  for (std::size_t k = Node; k <= NbOffsets; k += k & (~k + 1))
+    ++Count.Tree[k];
+  ++Count.Seen;
+}
+
 // One distribution: the chain from First, in order, goes into 256 buckets by
 // the byte of the offset that Shift gives; the buckets are then joined. With
 // Count, the offsets are counted on the way, in the chain's order. With
@@ -15,10 +45,13 @@ sListItem *Distribute(sListItem *First, int Shift, sListItem *&Last, sPassCount 
                       bool Relink) {
   sListItem *Heads[256] = {};
   sListItem *Tails[256] = {};
+  // The counters are a copy for the walk, which the compiler can keep in
+  // registers, and go back at its end.
+  sPassCount Counted = Count ? *Count : sPassCount{};
   for (sListItem *p = First; p; p = p->Next) {
     const unsigned b = (p->Offset >> Shift) & 0xFF;
     if (Count)
-      CountOffset(*Count, p->Offset);
+      TallyOffset(Counted, p->Offset);
     if (Tails[b])
       Tails[b]->Next = p;
     else
@@ -42,6 +75,8 @@ sListItem *Distribute(sListItem *First, int Shift, sListItem *&Last, sPassCount 
   }
   if (Last)
     Last->Next = nullptr;
+  if (Count)
+    *Count = Counted;
   return Head;
 }
 
@@ -66,30 +101,7 @@ void StartPassCount(sPassCount &Count) {
   Count.Most = 0;
 }
 
-void CountOffset(sPassCount &Count, word Offset) {
-  const std::size_t Node = std::size_t(Offset) + 1;
-  if (Offset < Count.Highest) { // else nothing larger came before
-    std::size_t NotLarger = 0;
-    for (std::size_t k = Node; k; k &= k - 1)
-      NotLarger += Count.Tree[k];
-    const std::size_t Larger = Count.Seen - NotLarger;
-    if (Larger + 1 >= Count.Room) {
-      // Twice the room, or more; the old counters stay in the pools.
-      const std::size_t Room = std::max(Larger + 2, 2 * Count.Room);
-      std::uint32_t *Counters = TakeCounters(Room);
-      std::copy(Count.WithExactly, Count.WithExactly + Count.Room, Counters);
-      Count.WithExactly = Counters;
-      Count.Room = Room;
-    }
-    ++Count.WithExactly[Larger];
-    Count.Most = std::max(Count.Most, Larger);
-  } else {
-    Count.Highest = Offset;
-  }
-  for (std::size_t k = Node; k <= NbOffsets; k += k & (~k + 1))
-    ++Count.Tree[k];
-  ++Count.Seen;
-}
+void CountOffset(sPassCount &Count, word Offset) { TallyOffset(Count, Offset); }
 
 std::size_t FinishPassCount(sPassCount &Count) {
   // Pass k swaps the items with at least k larger offsets before them, which
