@@ -1,6 +1,7 @@
 #include "lists/order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "lists/pool.h"
@@ -37,31 +38,30 @@ inline void TallyOffset(sPassCount &Count, word Offset) {
   ++Count.Seen;
 }
 
-// One distribution: the chain from First, in order, goes into 256 buckets by
-// the byte of the offset that Shift gives; the buckets are then joined. With
-// Count, the offsets are counted on the way, in the chain's order. With
-// Relink, each item's Prev is set too, so that the chain needs no other walk.
-sListItem *Distribute(sListItem *First, int Shift, sListItem *&Last, sPassCount *Count,
-                      bool Relink) {
+// The chain from First, in order, by the high byte of the offset: it goes into
+// 256 buckets, each keeping the chain's order, which are then joined (Prev is
+// left as it was). With Count, the offsets are counted on the way, in the
+// chain's order.
+sListItem *ByHighByte(sListItem *First, sPassCount *Count) {
   sListItem *Heads[256] = {};
   sListItem *Tails[256] = {};
   // The counters are a copy for the walk, which the compiler can keep in
   // registers, and go back at its end.
   sPassCount Counted = Count ? *Count : sPassCount{};
   for (sListItem *p = First; p; p = p->Next) {
-    const unsigned b = (p->Offset >> Shift) & 0xFF;
+    const unsigned b = p->Offset >> 8;
     if (Count)
       TallyOffset(Counted, p->Offset);
     if (Tails[b])
       Tails[b]->Next = p;
     else
       Heads[b] = p;
-    if (Relink)
-      p->Prev = Tails[b]; // the first of a bucket gets its own below
     Tails[b] = p;
   }
+  if (Count)
+    *Count = Counted;
   sListItem *Head = nullptr;
-  Last = nullptr;
+  sListItem *Last = nullptr;
   for (unsigned b = 0; b < 256; ++b) {
     if (!Heads[b])
       continue;
@@ -69,23 +69,65 @@ sListItem *Distribute(sListItem *First, int Shift, sListItem *&Last, sPassCount 
       Last->Next = Heads[b];
     else
       Head = Heads[b];
-    if (Relink)
-      Heads[b]->Prev = Last;
     Last = Tails[b];
   }
   if (Last)
     Last->Next = nullptr;
-  if (Count)
-    *Count = Counted;
+  return Head;
+}
+
+// The chain from First, in which the items of one high byte follow one
+// another, with each such run by its low byte, keeping the order of the items
+// of one offset; Next and Prev are set, and Last to the last item. A bitmap of
+// the low bytes that a run holds joins its buckets without a look at the
+// empty ones.
+sListItem *ByLowByteInRuns(sListItem *First, sListItem *&Last) {
+  sListItem *Heads[256];
+  sListItem *Tails[256];
+  sListItem *Head = nullptr;
+  Last = nullptr;
+  for (sListItem *p = First; p;) {
+    const unsigned High = p->Offset >> 8;
+    std::uint64_t Used[4] = {}; // bit b % 64 of word b / 64: bucket b holds items
+    do {
+      sListItem *Next = p->Next;
+      const unsigned b = p->Offset & 0xFF;
+      const std::uint64_t Bit = std::uint64_t(1) << (b % 64);
+      if (Used[b / 64] & Bit) {
+        Tails[b]->Next = p;
+        p->Prev = Tails[b];
+      } else {
+        Used[b / 64] |= Bit;
+        Heads[b] = p; // its Prev is set when the bucket is joined
+      }
+      Tails[b] = p;
+      p = Next;
+    } while (p && (p->Offset >> 8) == High);
+    for (unsigned w = 0; w < 4; ++w)
+      for (std::uint64_t Bits = Used[w]; Bits; Bits &= Bits - 1) {
+        const unsigned b = 64 * w + static_cast<unsigned>(std::countr_zero(Bits));
+        if (Last)
+          Last->Next = Heads[b];
+        else
+          Head = Heads[b];
+        Heads[b]->Prev = Last;
+        Last = Tails[b];
+      }
+  }
+  if (Last)
+    Last->Next = nullptr;
   return Head;
 }
 
 } // namespace
 
 sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount *Count) {
-  // By the low byte, then by the high byte: each distribution keeps the order
-  // of the items of one bucket, so items of equal offsets keep theirs.
-  return Distribute(Distribute(First, 0, Last, Count, false), 8, Last, nullptr, true);
+  // By the high byte, then each run of one high byte by its low byte: each
+  // step keeps the order of the items of one bucket, so items of equal offsets
+  // keep theirs. The items of a run lie at 256 neighbouring offsets and were
+  // mostly made one after another, so the second step's walk stays in a small
+  // part of memory at a time, as the first one's, in list order, mostly does.
+  return ByLowByteInRuns(ByHighByte(First, Count), Last);
 }
 
 void StartPassCount(sPassCount &Count) {

@@ -4,7 +4,8 @@
 // over the list that swap two neighbours whose offsets are out of order,
 // with the count of each pass on standard error, until a pass swaps nothing.
 // Its result is the stable order by offset, found here by distributing the
-// items over the values of the offset's low byte, then of its high byte.
+// items over the values of the offset's high byte, then those of each high
+// byte over the values of the low byte.
 // Its figures follow from the offsets too: a pass moves every item that has
 // a larger offset somewhere before it one place to the left, so pass k swaps
 // as many items as have at least k larger offsets before them.
