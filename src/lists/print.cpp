@@ -104,6 +104,7 @@ void List::Print(const char *str, const tBuffer *Image) {
   if (!str)
     str = "(null)";
   const std::size_t PrefixLength = std::strlen(str);
+  std::vector<char> Long; // the room of a line longer than the buffer
   for (sListItem *p = First; p; p = p->Next) {
     if (p->Type == TypeAny || p->Type > TypeBSS)
       continue; // no line, not even the prefix
@@ -111,15 +112,15 @@ void List::Print(const char *str, const tBuffer *Image) {
     // buffer (a name of thousands of characters) goes through a room of its own.
     const std::size_t Bound = LineBound(p, PrefixLength) + 1;
     char *At = Out.Room(Bound);
-    std::vector<char> Long;
-    if (!At) {
+    const bool InRoom = At != nullptr;
+    if (!InRoom) {
       Long.resize(Bound);
       At = Long.data();
     }
     char *Ends = PutLine(At, At + Bound, str, PrefixLength, p, Image);
-    if (Long.empty())
+    if (InRoom)
       Out.Wrote(Ends);
     else
-      Out.Put(Long.data(), std::size_t(Ends - Long.data()));
+      Out.Put(At, std::size_t(Ends - At));
   }
 }
