@@ -258,4 +258,22 @@ TEST(InstructionTable, ConditionNames) {
     EXPECT_STREQ(CCodes[Index], Name.c_str()) << "condition " << Index;
 }
 
+TEST(InstructionTable, EveryOpcodesRowGroupHoldsEveryRowThatMatchesIt) {
+  // The decoder walks only the group of an opcode: every row whose pattern
+  // matches the opcode must be in it, in table order, or a first match could
+  // be missed.
+  for (unsigned Opcode = 0; Opcode < 0x10000; ++Opcode) {
+    std::vector<int> Matching, Walked;
+    for (int r = 0; r < NbInstructions; ++r)
+      if ((Opcode & InstructionsTable[r].Mask) == InstructionsTable[r].CleanOpcode)
+        Matching.push_back(r);
+    const sRowGroup &Group = RowGroups[RowGroupOf(static_cast<word>(Opcode))];
+    for (int k = 0; k < Group.Count; ++k)
+      if ((Opcode & InstructionsTable[Group.Rows[k]].Mask) ==
+          InstructionsTable[Group.Rows[k]].CleanOpcode)
+        Walked.push_back(Group.Rows[k]);
+    ASSERT_EQ(Walked, Matching) << "opcode " << Opcode;
+  }
+}
+
 } // namespace

@@ -516,7 +516,7 @@ byte *Disasm(byte *pCode) {
   std::size_t LineLength = 0;
   int Found = 0;
   sListItem *SourceItem = nullptr; // the source's item, when the destination has one too
-  const sRowGroup &Candidates = RowGroups[Opcode >> 8];
+  const sRowGroup &Candidates = RowGroups[RowGroupOf(Opcode)];
   for (int k = 0; k < Candidates.Count && !Found; ++k) {
     const int r = Candidates.Rows[k];
     const sInstructionList &Row = InstructionsTable[r];

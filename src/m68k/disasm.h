@@ -49,16 +49,20 @@ constexpr int NbInstructions = 118;
 extern const sInstructionList InstructionsTable[NbInstructions];
 extern const char *const CCodes[16];
 
-// The rows whose pattern an opcode with given top eight bits can match, in
-// table order, made from the table when doorstep is compiled. Walking them
-// instead of the whole table finds the same first row that fits, with a few
-// comparisons instead of up to 118. No group holds more than 15 rows (the
-// build checks it), so the 256 groups take 4 KB.
+// The rows whose pattern an opcode with given top ten bits (the operation
+// and, for most, the size field) can match, in table order, made from the
+// table when doorstep is compiled. Walking them instead of the whole table
+// finds the same first row that fits, with a few comparisons instead of up to
+// 118. No group holds more than 15 rows (the build checks it), so the 1,024
+// groups take 16 KB.
+constexpr int RowGroupBits = 10;
+constexpr std::size_t NbRowGroups = std::size_t(1) << RowGroupBits;
+constexpr unsigned RowGroupOf(word Opcode) { return Opcode >> (16 - RowGroupBits); }
 struct sRowGroup {
   std::uint8_t Count;
   std::uint8_t Rows[15];
 };
-extern const std::array<sRowGroup, 256> RowGroups;
+extern const std::array<sRowGroup, NbRowGroups> RowGroups;
 // The mnemonic of each row in each of its forms, made from the table when
 // doorstep is compiled. The form is the size field (0 to 2) of a sized row,
 // the condition (0 to 15) of a "CC" row, and for an "F" row 3 when it shifts

@@ -222,29 +222,30 @@ constexpr const char *CCodes[16] = {
 
 namespace {
 
-// Whether a row's pattern can match an opcode whose top byte is Top.
-constexpr bool CanMatch(const sInstructionList &Row, unsigned Top) {
-  return ((Top << 8 ^ Row.CleanOpcode) & Row.Mask & 0xFF00) == 0;
+// Whether a row's pattern can match an opcode whose top bits are Group.
+constexpr bool CanMatch(const sInstructionList &Row, unsigned Group) {
+  constexpr unsigned Shift = 16 - RowGroupBits;
+  return ((Group << Shift ^ Row.CleanOpcode) & Row.Mask & (0xFFFFu << Shift) & 0xFFFF) == 0;
 }
 
 constexpr std::size_t LargestGroup() {
   std::size_t Most = 0;
-  for (unsigned Top = 0; Top < 256; ++Top) {
+  for (unsigned Group = 0; Group < NbRowGroups; ++Group) {
     std::size_t n = 0;
     for (const sInstructionList &Row : InstructionsTable)
-      n += CanMatch(Row, Top);
+      n += CanMatch(Row, Group);
     Most = n > Most ? n : Most;
   }
   return Most;
 }
 static_assert(LargestGroup() <= sizeof(sRowGroup::Rows), "a row group holds at most 15 rows");
 
-constexpr std::array<sRowGroup, 256> MakeRowGroups() {
-  std::array<sRowGroup, 256> g{};
-  for (unsigned Top = 0; Top < 256; ++Top)
+constexpr std::array<sRowGroup, NbRowGroups> MakeRowGroups() {
+  std::array<sRowGroup, NbRowGroups> g{};
+  for (unsigned Group = 0; Group < NbRowGroups; ++Group)
     for (int r = 0; r < NbInstructions; ++r)
-      if (CanMatch(InstructionsTable[r], Top))
-        g[Top].Rows[g[Top].Count++] = static_cast<std::uint8_t>(r);
+      if (CanMatch(InstructionsTable[r], Group))
+        g[Group].Rows[g[Group].Count++] = static_cast<std::uint8_t>(r);
   return g;
 }
 
@@ -321,6 +322,6 @@ static_assert(NoSizedConditionRow(), "a CC row takes no size suffix");
 
 } // namespace
 
-constexpr std::array<sRowGroup, 256> RowGroups = MakeRowGroups();
+constexpr std::array<sRowGroup, NbRowGroups> RowGroups = MakeRowGroups();
 constexpr std::array<std::array<sMnemonicText, 16>, NbInstructions> MnemonicTexts =
     MakeMnemonicTexts();
