@@ -118,7 +118,7 @@ void List::SortFollowingToOffset() {
   // pass counts come from the offsets in the order before, counted on the way.
   sPassCount Count;
   StartPassCount(Count);
-  First = OrderByOffset(First, Last, &Count);
+  First = OrderByOffset(First, Last, Count);
   // "\r%d   " for each pass; a count like the one before has the same line.
   // The line ("\r", at most ten digits, three spaces) goes into the stream's
   // buffer as a block of known size, of which only its own bytes are kept.

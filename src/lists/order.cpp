@@ -40,26 +40,23 @@ inline void TallyOffset(sPassCount &Count, word Offset) {
 
 // The chain from First, in order, by the high byte of the offset: it goes into
 // 256 buckets, each keeping the chain's order, which are then joined (Prev is
-// left as it was). With Count, the offsets are counted on the way, in the
-// chain's order.
-sListItem *ByHighByte(sListItem *First, sPassCount *Count) {
+// left as it was). The offsets are counted on the way, in the chain's order.
+sListItem *ByHighByte(sListItem *First, sPassCount &Count) {
   sListItem *Heads[256] = {};
   sListItem *Tails[256] = {};
   // The counters are a copy for the walk, which the compiler can keep in
   // registers, and go back at its end.
-  sPassCount Counted = Count ? *Count : sPassCount{};
+  sPassCount Counted = Count;
   for (sListItem *p = First; p; p = p->Next) {
     const unsigned b = p->Offset >> 8;
-    if (Count)
-      TallyOffset(Counted, p->Offset);
+    TallyOffset(Counted, p->Offset);
     if (Tails[b])
       Tails[b]->Next = p;
     else
       Heads[b] = p;
     Tails[b] = p;
   }
-  if (Count)
-    *Count = Counted;
+  Count = Counted;
   sListItem *Head = nullptr;
   sListItem *Last = nullptr;
   for (unsigned b = 0; b < 256; ++b) {
@@ -121,7 +118,7 @@ sListItem *ByLowByteInRuns(sListItem *First, sListItem *&Last) {
 
 } // namespace
 
-sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount *Count) {
+sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount &Count) {
   // By the high byte, then each run of one high byte by its low byte: each
   // step keeps the order of the items of one bucket, so items of equal offsets
   // keep theirs. The items of a run lie at 256 neighbouring offsets and were

@@ -21,9 +21,9 @@
 struct sPassCount;
 
 // Links the chain from First in the stable order by offset (Next and Prev);
-// gives its new first item and sets Last to its last. With Count, the offsets
-// are counted (CountOffset) in the chain's order first.
-sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount *Count = nullptr);
+// gives its new first item and sets Last to its last. The offsets are counted
+// into Count (as CountOffset does) in the chain's order first.
+sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount &Count);
 
 // The counts of the passes of a neighbour-exchange sort, from the offsets in
 // list order: Start, then Count for each offset, then Finish, which gives the

@@ -91,16 +91,21 @@ void *FromRegion(std::size_t Bytes) {
   return Block;
 }
 
-// A block of Bytes, from the region if it can, else from the allocator
-// (zero-filled when asked).
-void *NewBlock(std::size_t Bytes, bool Zeroed = false) {
-  if (void *Block = FromRegion(Bytes))
-    return Block;
+// A block of Bytes from the allocator (zero-filled when asked), chained for
+// ReleasePools.
+void *FromAllocator(std::size_t Bytes, bool Zeroed) {
   auto *b = static_cast<sBlock *>(Zeroed ? Errcalloc(sizeof(sBlock) + Bytes)
                                          : Errmalloc(sizeof(sBlock) + Bytes));
   b->Older = Blocks;
   Blocks = b;
   return b + 1;
+}
+
+// A block of Bytes, from the region if it can, else from the allocator.
+void *NewBlock(std::size_t Bytes, bool Zeroed = false) {
+  if (void *Block = FromRegion(Bytes))
+    return Block;
+  return FromAllocator(Bytes, Zeroed);
 }
 
 // Items: 1,024 to a block.
@@ -168,7 +173,7 @@ tOffsetIndex TakeIndexTable() {
   // one; the others are never touched unless an item needs them.
   if (void *Block = FromRegion(TableBytes))
     return static_cast<tOffsetIndex>(Block);
-  auto Table = static_cast<tOffsetIndex>(NewBlock(TableBytes, true));
+  auto Table = static_cast<tOffsetIndex>(FromAllocator(TableBytes, true));
   std::fill(Table, Table + ExpectedSpan, nullptr);
   return Table;
 }
