@@ -384,15 +384,10 @@ byte *Decode(char *str, byte *Code, word Opcode, std::int32_t Allowed, int *Foun
       PutRegister(str, "(a", LowReg(Opcode), ")+");
     return Code;
   }
-  if (Allowed & KindEA) {
-    Code = ReadEAd(Code, Opcode, str);
-    if (!(EAType & Allowed))
-      *Found = 0;
-    return Code;
-  }
-  if (Allowed & KindMoveEA) {
-    Code = ReadEAg(Code, Opcode, str);
-    if (!(EAType & Allowed))
+  if (Allowed & (KindEA | KindMoveEA)) {
+    Code = (Allowed & KindEA) ? ReadEAd(Code, Opcode, str) : ReadEAg(Code, Opcode, str);
+    // A byte-sized operation never takes an address register on the 68000.
+    if (!(EAType & Allowed) || (Size == 1 && EAType == KindAn))
       *Found = 0;
     return Code;
   }
@@ -416,6 +411,8 @@ byte *Decode(char *str, byte *Code, word Opcode, std::int32_t Allowed, int *Foun
   case KindUSP:
     Operand(str) << "usp";
     break;
+  case KindDisp: // movep: d16(ay), the register in bits 0-2
+    return DecodeEA(Code, 5, LowReg(Opcode), str);
   case KindPreDec: // destination of the register-pair forms
     PutRegister(str, "-(a", HighReg(Opcode), ")");
     break;
@@ -474,6 +471,31 @@ std::size_t BuildMnemonic(char *Out, int r, word Opcode, int &Found, int &IsCCBr
   return TextWriter(Out, Out + MnemonicMax).Text(Mnemonic.Text, Mnemonic.Length).Length();
 }
 
+// The kind of the effective address of mode Mode and register Reg (the value
+// DecodeEA gives EAType), without reading anything.
+std::int32_t KindOfMode(int Mode, int Reg) {
+  if (Mode < 7)
+    return std::int32_t(1) << Mode;
+  return Reg <= 4 ? KindAbsW << Reg : 0;
+}
+
+// Whether the effective addresses that the opcode gives a row are among its
+// kinds, by the opcode's mode fields alone.
+bool ModesFit(const sInstructionList &Row, word Opcode) {
+  for (const std::int32_t Allowed : {Row.AllowedForSource, Row.AllowedForDest}) {
+    std::int32_t Kind = 0;
+    if (Allowed & KindEA)
+      Kind = KindOfMode(EaMode(Opcode), EaReg(Opcode));
+    else if (Allowed & KindMoveEA)
+      Kind = KindOfMode(MoveEaMode(Opcode), MoveEaReg(Opcode));
+    else
+      continue;
+    if (!(Kind & Allowed))
+      return false;
+  }
+  return true;
+}
+
 // True when Text begins with Prefix. Text lies in one of the line buffers,
 // which are longer than any prefix, and a shorter text differs at its NUL.
 template <std::size_t N> bool StartsWith(const char *Text, const char (&Prefix)[N]) {
@@ -522,6 +544,11 @@ byte *Disasm(byte *pCode) {
     const sInstructionList &Row = InstructionsTable[r];
     byte *AncienCode = Code;
     if ((Opcode & Row.Mask) != Row.CleanOpcode)
+      continue;
+    // The rows added for the rest of the 68000's instructions are checked
+    // before their operands are read: refused, they leave nothing behind, and
+    // the words they refuse are listed as they always were.
+    if (r >= FirstAddedRow && !ModesFit(Row, Opcode))
       continue;
     Found = 1;
     ItemToDelete = nullptr;

@@ -45,8 +45,10 @@ struct sInstructionList {
   const char *Mnemonic;
 };
 
-constexpr int NbInstructions = 118;
+constexpr int NbInstructions = 122;
 extern const sInstructionList InstructionsTable[NbInstructions];
+// The rows from this one on (movep, tas) complete the 68000's instructions.
+constexpr int FirstAddedRow = 117;
 extern const char *const CCodes[16];
 
 // The rows whose pattern an opcode with given top ten bits (the operation

@@ -3,7 +3,9 @@
 // take precedence over a wider one stands before it (movea before move, swap
 // before pea, ext before movem, bsr.w before bsr.s, exg before and, the
 // register forms of sbcd, subx, abcd and addx before the memory forms of or,
-// sub, and and add).
+// sub, and and add). movep and tas come last: the rows before them that their
+// opcodes match (btst, bchg, bclr, bset with an address register; tst with
+// size field 11) are all refused.
 //
 // Columns: CleanOpcode, Mask, NbOperandes, SizeOperandes, AllowedForSource,
 // AllowedForDest, Mnemonic. SizeOperandes 14 and 15 take the size from opcode
@@ -32,11 +34,11 @@ namespace {
 //   alterable         dn, an and the memory alterable modes
 //   data              every mode but an
 // or, where a row takes no such category, after what the set holds.
-// pea, jsr, jmp, lea and movem to registers take every memory mode but the
-// immediate: the control modes, which are all that the 68000 defines for the
-// first four, and (an)+ and -(an) besides. chk.w takes the same set, so
-// neither dn nor an immediate is its source. bchg, bclr and bset with a
-// memory destination also take d16(pc) and d8(pc,xn).
+//   control           (an) d16(an) d8(an,xn) abs.w abs.l d16(pc) d8(pc,xn)
+// pea, jsr, jmp and lea take the control modes; movem takes them with -(an)
+// when it stores registers and with (an)+ when it loads them. Whatever the
+// row, a byte-sized operation never takes an address register (Decode
+// refuses it).
 constexpr std::int32_t MemoryAlterableModes =
     KindInd | KindPostInc | KindPreDec | KindDisp | KindIndex | KindAbsW | KindAbsL;
 constexpr std::int32_t PCRelativeModes = KindPCDisp | KindPCIndex;
@@ -49,6 +51,10 @@ constexpr std::int32_t Data = DataAlterable | PCRelativeModes | KindImm;
 constexpr std::int32_t AllModes = Data | KindAn;
 constexpr std::int32_t MemoryNoImm = MemoryAlterable | PCRelativeModes;
 constexpr std::int32_t DataNoImm = MemoryNoImm | KindDn;
+constexpr std::int32_t Control =
+    KindEA | KindInd | KindDisp | KindIndex | KindAbsW | KindAbsL | PCRelativeModes;
+constexpr std::int32_t MovemToMemory = (Control & ~PCRelativeModes) | KindPreDec;
+constexpr std::int32_t MovemFromMemory = Control | KindPostInc;
 // A register given as an effective address of mode 0 or 1: swap, ext, exg
 // and the register forms of sbcd, subx, abcd and addx; addq and subq to an.
 constexpr std::int32_t EaDn = KindEA | KindDn;
@@ -74,6 +80,9 @@ static_assert(Data == 0x00080FFD);
 static_assert(AllModes == 0x00080FFF);
 static_assert(MemoryNoImm == 0x000807FC);
 static_assert(DataNoImm == 0x000807FD);
+static_assert(Control == 0x000807E4);
+static_assert(MovemToMemory == 0x000801F4);
+static_assert(MovemFromMemory == 0x000807EC);
 static_assert(EaDn == 0x00080001);
 static_assert(EaAn == 0x00080002);
 static_assert(PairPreDec == 0x00080010);
@@ -84,7 +93,7 @@ static_assert(Branch16 == 0x00100800);
 static_assert(Branch8 == 0x00104000);
 // The kinds that rows name alone.
 static_assert(KindDn == 0x00000001 && KindAn == 0x00000002 && KindPostInc == 0x00000008 &&
-              KindPreDec == 0x00000010 && KindImm == 0x00000800 && KindQuick == 0x00001000 &&
+              KindPreDec == 0x00000010 && KindDisp == 0x00000020 && KindImm == 0x00000800 && KindQuick == 0x00001000 &&
               KindVector == 0x00002000 && KindByte == 0x00004000 && KindSR == 0x00008000 &&
               KindRegList == 0x00010000 && KindUSP == 0x00020000 && KindDnLow == 0x00200000 &&
               KindAnLow == 0x00400000);
@@ -102,18 +111,18 @@ constexpr sInstructionList InstructionsTable[NbInstructions] = {
     {0x0200, 0xFF00, 2, 15, KindImm,         DataAlterable,   "andi"},    //   5
     {0x0400, 0xFF00, 2, 15, KindImm,         DataAlterable,   "subi"},    //   6
     {0x0600, 0xFF00, 2, 15, KindImm,         DataAlterable,   "addi"},    //   7
-    {0x0800, 0xFFC0, 2,  1, KindImm,         Data,            "btst"},    //   8
-    {0x0840, 0xFFC0, 2,  1, KindImm,         DataNoImm,       "bchg"},    //   9
-    {0x0880, 0xFFC0, 2,  1, KindImm,         DataNoImm,       "bclr"},    //  10
-    {0x08C0, 0xFFC0, 2,  1, KindImm,         DataNoImm,       "bset"},    //  11
+    {0x0800, 0xFFC0, 2,  1, KindImm,         DataNoImm,       "btst"},    //   8
+    {0x0840, 0xFFC0, 2,  1, KindImm,         DataAlterable,   "bchg"},    //   9
+    {0x0880, 0xFFC0, 2,  1, KindImm,         DataAlterable,   "bclr"},    //  10
+    {0x08C0, 0xFFC0, 2,  1, KindImm,         DataAlterable,   "bset"},    //  11
     {0x0A3C, 0xFFFF, 2,  1, KindImm,         KindSR,          "eori"},    //  12
     {0x0A7C, 0xFFFF, 2,  2, KindImm,         KindSR,          "eori"},    //  13
     {0x0A00, 0xFF00, 2, 15, KindImm,         DataAlterable,   "eori"},    //  14
     {0x0C00, 0xFF00, 2, 15, KindImm,         DataAlterable,   "cmpi"},    //  15
     {0x0100, 0xF1C0, 2,  7, KindDn,          Data,            "btst"},    //  16
-    {0x0140, 0xF1C0, 2,  7, KindDn,          DataNoImm,       "bchg"},    //  17
-    {0x0180, 0xF1C0, 2,  7, KindDn,          DataNoImm,       "bclr"},    //  18
-    {0x01C0, 0xF1C0, 2,  7, KindDn,          DataNoImm,       "bset"},    //  19
+    {0x0140, 0xF1C0, 2,  7, KindDn,          DataAlterable,   "bchg"},    //  17
+    {0x0180, 0xF1C0, 2,  7, KindDn,          DataAlterable,   "bclr"},    //  18
+    {0x01C0, 0xF1C0, 2,  7, KindDn,          DataAlterable,   "bset"},    //  19
     {0x1000, 0xF000, 2,  1, Data,            MoveDest,        "move.b"},  //  20
     {0x2000, 0xF000, 2,  4, AllModes,        MoveToAn,        "movea.l"}, //  21
     {0x2000, 0xF000, 2,  4, AllModes,        MoveDest,        "move.l"},  //  22
@@ -128,14 +137,14 @@ constexpr sInstructionList InstructionsTable[NbInstructions] = {
     {0x46C0, 0xFFC0, 2,  2, Data,            KindSR,          "move.w"},  //  31
     {0x4800, 0xFFC0, 1,  1, DataAlterable,   NoOperand,       "nbcd.b"},  //  32
     {0x4840, 0xFFC0, 1,  4, EaDn,            NoOperand,       "swap.l"},  //  33
-    {0x4840, 0xFFC0, 1,  0, MemoryNoImm,     NoOperand,       "pea"},     //  34
+    {0x4840, 0xFFC0, 1,  0, Control,         NoOperand,       "pea"},     //  34
     {0x4880, 0xFFC0, 1,  2, EaDn,            NoOperand,       "ext.w"},   //  35
-    {0x4880, 0xFFC0, 2,  2, KindRegList,     MemoryAlterable, "movem.w"}, //  36
+    {0x4880, 0xFFC0, 2,  2, KindRegList,     MovemToMemory,   "movem.w"}, //  36
     {0x48C0, 0xFFC0, 1,  4, EaDn,            NoOperand,       "ext.l"},   //  37
-    {0x48C0, 0xFFC0, 2,  4, KindRegList,     MemoryAlterable, "movem.l"}, //  38
-    {0x4A00, 0xFF00, 1, 15, Alterable,       NoOperand,       "tst"},     //  39
-    {0x4C80, 0xFFC0, 2,  2, MemoryNoImm,     KindRegList,     "movem.w"}, //  40
-    {0x4CC0, 0xFFC0, 2,  4, MemoryNoImm,     KindRegList,     "movem.l"}, //  41
+    {0x48C0, 0xFFC0, 2,  4, KindRegList,     MovemToMemory,   "movem.l"}, //  38
+    {0x4A00, 0xFF00, 1, 15, DataAlterable,   NoOperand,       "tst"},     //  39
+    {0x4C80, 0xFFC0, 2,  2, MovemFromMemory, KindRegList,     "movem.w"}, //  40
+    {0x4CC0, 0xFFC0, 2,  4, MovemFromMemory, KindRegList,     "movem.l"}, //  41
     {0x4E40, 0xFFF0, 1,  0, KindVector,      NoOperand,       "trap"},    //  42
     {0x4E50, 0xFFF8, 2,  2, KindAnLow,       KindImm,         "link"},    //  43
     {0x4E58, 0xFFF8, 1,  0, KindAnLow,       NoOperand,       "unlk"},    //  44
@@ -143,75 +152,79 @@ constexpr sInstructionList InstructionsTable[NbInstructions] = {
     {0x4E68, 0xFFF8, 2,  4, KindUSP,         KindAnLow,       "move.l"},  //  46
     {0x4E70, 0xFFFF, 0,  0, NoOperand,       NoOperand,       "reset"},   //  47
     {0x4E71, 0xFFFF, 0,  0, NoOperand,       NoOperand,       "nop"},     //  48
-    {0x4E72, 0xFFFF, 0,  0, NoOperand,       NoOperand,       "stop"},    //  49
+    {0x4E72, 0xFFFF, 1,  2, KindImm,         NoOperand,       "stop"},    //  49
     {0x4E73, 0xFFFF, 0,  0, NoOperand,       NoOperand,       "rte"},     //  50
-    {0x4E74, 0xFFFF, 0,  0, NoOperand,       NoOperand,       "rtd"},     //  51
-    {0x4E75, 0xFFFF, 0,  0, NoOperand,       NoOperand,       "rts"},     //  52
-    {0x4E76, 0xFFFF, 0,  0, NoOperand,       NoOperand,       "trapv"},   //  53
-    {0x4E77, 0xFFFF, 0,  0, NoOperand,       NoOperand,       "rtr"},     //  54
-    {0x4E80, 0xFFC0, 1,  0, MemoryNoImm,     NoOperand,       "jsr"},     //  55
-    {0x4180, 0xF1C0, 2,  2, MemoryNoImm,     KindDn,          "chk.w"},   //  56
-    {0x4EC0, 0xFFC0, 1,  0, MemoryNoImm,     NoOperand,       "jmp"},     //  57
-    {0x41C0, 0xF1C0, 2,  0, MemoryNoImm,     KindAn,          "lea"},     //  58
-    {0x5000, 0xF100, 2, 14, KindQuick,       EaAn,            "addq"},    //  59
-    {0x5000, 0xF100, 2, 15, KindQuick,       DataAlterable,   "addq"},    //  60
-    {0x5100, 0xF100, 2, 14, KindQuick,       EaAn,            "subq"},    //  61
-    {0x5100, 0xF100, 2, 15, KindQuick,       DataAlterable,   "subq"},    //  62
-    {0x50C8, 0xF0F8, 2,  2, KindDnLow,       Branch16,        "CCdb"},    //  63
-    {0x50C0, 0xF0C0, 1,  1, DataAlterable,   NoOperand,       "CCs"},     //  64
-    {0x6100, 0xFFFF, 1,  2, Branch16,        NoOperand,       "bsr.w"},   //  65
-    {0x6100, 0xFF00, 1,  0, Branch8,         NoOperand,       "bsr.s"},   //  66
-    {0x6000, 0xF0FF, 1,  2, Branch16,        NoOperand,       "CCb.w"},   //  67
-    {0x6000, 0xF000, 1,  0, Branch8,         NoOperand,       "CCb.s"},   //  68
-    {0x7000, 0xF100, 2,  4, KindByte,        KindDn,          "moveq.l"}, //  69
-    {0x8000, 0xF100, 2, 15, Data,            KindDn,          "or"},      //  70
-    {0x80C0, 0xF1C0, 2,  2, Data,            KindDn,          "divu.w"},  //  71
-    {0x8100, 0xF1C0, 2,  1, EaDn,            KindDn,          "sbcd.b"},  //  72
-    {0x8100, 0xF1C0, 2,  1, PairPreDec,      KindPreDec,      "sbcd.b"},  //  73
-    {0x8100, 0xF1C0, 2,  1, KindDn,          MemoryAlterable, "or.b"},    //  74
-    {0x8140, 0xF1C0, 2,  2, KindDn,          MemoryAlterable, "or.w"},    //  75
-    {0x8180, 0xF1C0, 2,  4, KindDn,          MemoryAlterable, "or.l"},    //  76
-    {0x81C0, 0xF1C0, 2,  2, Data,            KindDn,          "divs.w"},  //  77
-    {0x9000, 0xF100, 2, 15, AllModes,        KindDn,          "sub"},     //  78
-    {0x90C0, 0xF1C0, 2,  2, AllModes,        KindAn,          "suba.w"},  //  79
-    {0x9100, 0xF100, 2, 15, EaDn,            KindDn,          "subx"},    //  80
-    {0x9100, 0xF100, 2, 15, PairPreDec,      KindPreDec,      "subx"},    //  81
-    {0x9100, 0xF100, 2, 15, KindDn,          MemoryAlterable, "sub"},     //  82
-    {0x91C0, 0xF1C0, 2,  4, AllModes,        KindAn,          "suba.l"},  //  83
-    {0xB000, 0xF100, 2, 15, AllModes,        KindDn,          "cmp"},     //  84
-    {0xB0C0, 0xF1C0, 2,  2, AllModes,        KindAn,          "cmpa.w"},  //  85
-    {0xB1C0, 0xF1C0, 2,  4, AllModes,        KindAn,          "cmpa.l"},  //  86
-    {0xB100, 0xF100, 2, 15, PairPostInc,     KindPostInc,     "cmpm"},    //  87
-    {0xB100, 0xF100, 2, 15, KindDn,          Data,            "eor"},     //  88
-    {0xC000, 0xF100, 2, 15, Data,            KindDn,          "and"},     //  89
-    {0xC0C0, 0xF1C0, 2,  2, Data,            KindDn,          "mulu.w"},  //  90
-    {0xC100, 0xF1C0, 2,  1, EaDn,            KindDn,          "abcd.b"},  //  91
-    {0xC100, 0xF1C0, 2,  1, PairPreDec,      KindPreDec,      "abcd.B"},  //  92
-    {0xC100, 0xF1C0, 2,  1, KindDn,          MemoryAlterable, "and.b"},   //  93
-    {0xC140, 0xF1C0, 2,  4, KindDn,          EaDn,            "exg.l"},   //  94
-    {0xC140, 0xF1C0, 2,  4, KindAn,          EaAn,            "exg.l"},   //  95
-    {0xC140, 0xF1C0, 2,  2, KindDn,          MemoryAlterable, "and.w"},   //  96
-    {0xC180, 0xF1C0, 2,  4, KindDn,          EaAn,            "exg.l"},   //  97
-    {0xC180, 0xF1C0, 2,  4, KindDn,          MemoryAlterable, "and.l"},   //  98
-    {0xC1C0, 0xF1C0, 2,  2, Data,            KindDn,          "muls.w"},  //  99
-    {0xD000, 0xF100, 2, 15, AllModes,        KindDn,          "add"},     // 100
-    {0xD0C0, 0xF1C0, 2,  2, AllModes,        KindAn,          "adda.w"},  // 101
-    {0xD100, 0xF100, 2, 15, EaDn,            KindDn,          "addx"},    // 102
-    {0xD100, 0xF100, 2, 15, PairPreDec,      KindPreDec,      "addx"},    // 103
-    {0xD100, 0xF100, 2, 15, KindDn,          MemoryAlterable, "add"},     // 104
-    {0xD1C0, 0xF1C0, 2,  4, AllModes,        KindAn,          "adda.l"},  // 105
-    {0xE000, 0xF038, 2, 15, KindQuick,       KindDnLow,       "Fas"},     // 106
-    {0xE008, 0xF038, 2, 15, KindQuick,       KindDnLow,       "Fls"},     // 107
-    {0xE010, 0xF038, 2, 15, KindQuick,       KindDnLow,       "Frox"},    // 108
-    {0xE018, 0xF038, 2, 15, KindQuick,       KindDnLow,       "Fro"},     // 109
-    {0xE020, 0xF038, 2, 15, KindDn,          KindDnLow,       "Fas"},     // 110
-    {0xE028, 0xF038, 2, 15, KindDn,          KindDnLow,       "Fls"},     // 111
-    {0xE030, 0xF038, 2, 15, KindDn,          KindDnLow,       "Frox"},    // 112
-    {0xE038, 0xF038, 2, 15, KindDn,          KindDnLow,       "Fro"},     // 113
-    {0xE0C0, 0xFEC0, 1,  2, MemoryAlterable, NoOperand,       "Fas.w"},   // 114
-    {0xE2C0, 0xFEC0, 1,  2, MemoryAlterable, NoOperand,       "Fls.w"},   // 115
-    {0xE4C0, 0xFEC0, 1,  2, MemoryAlterable, NoOperand,       "Frox.w"},  // 116
-    {0xE6C0, 0xFEC0, 1,  2, MemoryAlterable, NoOperand,       "Fro.w"},   // 117
+    {0x4E75, 0xFFFF, 0,  0, NoOperand,       NoOperand,       "rts"},     //  51
+    {0x4E76, 0xFFFF, 0,  0, NoOperand,       NoOperand,       "trapv"},   //  52
+    {0x4E77, 0xFFFF, 0,  0, NoOperand,       NoOperand,       "rtr"},     //  53
+    {0x4E80, 0xFFC0, 1,  0, Control,         NoOperand,       "jsr"},     //  54
+    {0x4180, 0xF1C0, 2,  2, Data,            KindDn,          "chk.w"},   //  55
+    {0x4EC0, 0xFFC0, 1,  0, Control,         NoOperand,       "jmp"},     //  56
+    {0x41C0, 0xF1C0, 2,  0, Control,         KindAn,          "lea"},     //  57
+    {0x5000, 0xF100, 2, 14, KindQuick,       EaAn,            "addq"},    //  58
+    {0x5000, 0xF100, 2, 15, KindQuick,       DataAlterable,   "addq"},    //  59
+    {0x5100, 0xF100, 2, 14, KindQuick,       EaAn,            "subq"},    //  60
+    {0x5100, 0xF100, 2, 15, KindQuick,       DataAlterable,   "subq"},    //  61
+    {0x50C8, 0xF0F8, 2,  2, KindDnLow,       Branch16,        "CCdb"},    //  62
+    {0x50C0, 0xF0C0, 1,  1, DataAlterable,   NoOperand,       "CCs"},     //  63
+    {0x6100, 0xFFFF, 1,  2, Branch16,        NoOperand,       "bsr.w"},   //  64
+    {0x6100, 0xFF00, 1,  0, Branch8,         NoOperand,       "bsr.s"},   //  65
+    {0x6000, 0xF0FF, 1,  2, Branch16,        NoOperand,       "CCb.w"},   //  66
+    {0x6000, 0xF000, 1,  0, Branch8,         NoOperand,       "CCb.s"},   //  67
+    {0x7000, 0xF100, 2,  4, KindByte,        KindDn,          "moveq.l"}, //  68
+    {0x8000, 0xF100, 2, 15, Data,            KindDn,          "or"},      //  69
+    {0x80C0, 0xF1C0, 2,  2, Data,            KindDn,          "divu.w"},  //  70
+    {0x8100, 0xF1C0, 2,  1, EaDn,            KindDn,          "sbcd.b"},  //  71
+    {0x8100, 0xF1C0, 2,  1, PairPreDec,      KindPreDec,      "sbcd.b"},  //  72
+    {0x8100, 0xF1C0, 2,  1, KindDn,          MemoryAlterable, "or.b"},    //  73
+    {0x8140, 0xF1C0, 2,  2, KindDn,          MemoryAlterable, "or.w"},    //  74
+    {0x8180, 0xF1C0, 2,  4, KindDn,          MemoryAlterable, "or.l"},    //  75
+    {0x81C0, 0xF1C0, 2,  2, Data,            KindDn,          "divs.w"},  //  76
+    {0x9000, 0xF100, 2, 15, AllModes,        KindDn,          "sub"},     //  77
+    {0x90C0, 0xF1C0, 2,  2, AllModes,        KindAn,          "suba.w"},  //  78
+    {0x9100, 0xF100, 2, 15, EaDn,            KindDn,          "subx"},    //  79
+    {0x9100, 0xF100, 2, 15, PairPreDec,      KindPreDec,      "subx"},    //  80
+    {0x9100, 0xF100, 2, 15, KindDn,          MemoryAlterable, "sub"},     //  81
+    {0x91C0, 0xF1C0, 2,  4, AllModes,        KindAn,          "suba.l"},  //  82
+    {0xB000, 0xF100, 2, 15, AllModes,        KindDn,          "cmp"},     //  83
+    {0xB0C0, 0xF1C0, 2,  2, AllModes,        KindAn,          "cmpa.w"},  //  84
+    {0xB1C0, 0xF1C0, 2,  4, AllModes,        KindAn,          "cmpa.l"},  //  85
+    {0xB100, 0xF100, 2, 15, PairPostInc,     KindPostInc,     "cmpm"},    //  86
+    {0xB100, 0xF100, 2, 15, KindDn,          DataAlterable,   "eor"},     //  87
+    {0xC000, 0xF100, 2, 15, Data,            KindDn,          "and"},     //  88
+    {0xC0C0, 0xF1C0, 2,  2, Data,            KindDn,          "mulu.w"},  //  89
+    {0xC100, 0xF1C0, 2,  1, EaDn,            KindDn,          "abcd.b"},  //  90
+    {0xC100, 0xF1C0, 2,  1, PairPreDec,      KindPreDec,      "abcd.B"},  //  91
+    {0xC100, 0xF1C0, 2,  1, KindDn,          MemoryAlterable, "and.b"},   //  92
+    {0xC140, 0xF1C0, 2,  4, KindDn,          EaDn,            "exg.l"},   //  93
+    {0xC140, 0xF1C0, 2,  4, KindAn,          EaAn,            "exg.l"},   //  94
+    {0xC140, 0xF1C0, 2,  2, KindDn,          MemoryAlterable, "and.w"},   //  95
+    {0xC180, 0xF1C0, 2,  4, KindDn,          EaAn,            "exg.l"},   //  96
+    {0xC180, 0xF1C0, 2,  4, KindDn,          MemoryAlterable, "and.l"},   //  97
+    {0xC1C0, 0xF1C0, 2,  2, Data,            KindDn,          "muls.w"},  //  98
+    {0xD000, 0xF100, 2, 15, AllModes,        KindDn,          "add"},     //  99
+    {0xD0C0, 0xF1C0, 2,  2, AllModes,        KindAn,          "adda.w"},  // 100
+    {0xD100, 0xF100, 2, 15, EaDn,            KindDn,          "addx"},    // 101
+    {0xD100, 0xF100, 2, 15, PairPreDec,      KindPreDec,      "addx"},    // 102
+    {0xD100, 0xF100, 2, 15, KindDn,          MemoryAlterable, "add"},     // 103
+    {0xD1C0, 0xF1C0, 2,  4, AllModes,        KindAn,          "adda.l"},  // 104
+    {0xE000, 0xF038, 2, 15, KindQuick,       KindDnLow,       "Fas"},     // 105
+    {0xE008, 0xF038, 2, 15, KindQuick,       KindDnLow,       "Fls"},     // 106
+    {0xE010, 0xF038, 2, 15, KindQuick,       KindDnLow,       "Frox"},    // 107
+    {0xE018, 0xF038, 2, 15, KindQuick,       KindDnLow,       "Fro"},     // 108
+    {0xE020, 0xF038, 2, 15, KindDn,          KindDnLow,       "Fas"},     // 109
+    {0xE028, 0xF038, 2, 15, KindDn,          KindDnLow,       "Fls"},     // 110
+    {0xE030, 0xF038, 2, 15, KindDn,          KindDnLow,       "Frox"},    // 111
+    {0xE038, 0xF038, 2, 15, KindDn,          KindDnLow,       "Fro"},     // 112
+    {0xE0C0, 0xFEC0, 1,  2, MemoryAlterable, NoOperand,       "Fas.w"},   // 113
+    {0xE2C0, 0xFEC0, 1,  2, MemoryAlterable, NoOperand,       "Fls.w"},   // 114
+    {0xE4C0, 0xFEC0, 1,  2, MemoryAlterable, NoOperand,       "Frox.w"},  // 115
+    {0xE6C0, 0xFEC0, 1,  2, MemoryAlterable, NoOperand,       "Fro.w"},   // 116
+    {0x0108, 0xF1F8, 2,  2, KindDisp,        KindDn,          "movep.w"}, // 117
+    {0x0148, 0xF1F8, 2,  4, KindDisp,        KindDn,          "movep.l"}, // 118
+    {0x0188, 0xF1F8, 2,  2, KindDn,          KindDisp,        "movep.w"}, // 119
+    {0x01C8, 0xF1F8, 2,  4, KindDn,          KindDisp,        "movep.l"}, // 120
+    {0x4AC0, 0xFFC0, 1,  1, DataAlterable,   NoOperand,       "tas"},     // 121
 };
 
 constexpr const char *CCodes[16] = {

@@ -464,9 +464,7 @@ void KnownForms(const std::filesystem::path &Dir) {
   b.Label("main");
   b.Label("swap").W(0x4840);                  // swap.l d0
   b.Label("ccr").W(0x44C0);                   // move.b d0,ccr
-  b.Label("tst").W(0x4A48);                   // tst.w a0
-  b.Label("stop").Words({0x4E72, 0x2700});    // stop, then move.l d0,-(a3)
-  b.Label("rtd").Words({0x4E74, 0x4E71});     // rtd, then nop
+  b.Label("stop").Words({0x4E72, 0x2700});    // stop #$2700
   b.Label("movem").Words({0x48E7, 0x0000});   // movem.l ,-(a7)
   b.Label("byteimm").Words({0x0000, 0x0080}); // ori.b #$FFFFFF80,d0
   b.Label("ccrimm").Words({0x023C, 0x00FE});  // andi #$FFFFFFFE,ccr
@@ -479,22 +477,22 @@ void KnownForms(const std::filesystem::path &Dir) {
   b.Label("cmp").Words({0xB07C, 0x1234});     // cmp.w #$1234,d0
   b.Label("and").Words({0xC07C, 0x1234});     // and.w #$1234,d0
   b.Label("add").Words({0xD07C, 0x1234});     // add.w #$1234,d0
-  // Words that the instruction table reads as instructions the 68000 does
-  // not have: modes outside what the instruction admits, byte size on an
-  // address register.
-  b.Label("btstimm").Words({0x083C, 0x0001, 0x0012}); // btst #$1,#$12
-  b.Label("bchgpc").Words({0x087A, 0x0001}).WDisp("export"); // bchg #$1,export(pc)
-  b.Label("bsetpc").W(0x01FA).WDisp("export");  // bset d0,export(pc)
-  b.Label("addqb").W(0x5208);                   // addq.b #$1,a0
-  b.Label("pea").W(0x4858);                     // pea (a0)+
-  b.Label("jsr").W(0x4E98);                     // jsr (a0)+
-  b.Label("lea").W(0x41D8);                     // lea (a0)+,a0
-  b.Label("movemto").Words({0x48D8, 0x0001});   // movem.l d0,(a0)+
-  b.Label("movemfrom").Words({0x4CE0, 0x0001}); // movem.l -(a0),a7
-  b.Label("subb").W(0x9008);                    // sub.b a0,d0
-  b.Label("cmpb").W(0xB008);                    // cmp.b a0,d0
-  b.Label("addb").W(0xD008);                    // add.b a0,d0
-  b.Label("eor").Words({0xB13C, 0x0012});       // eor.b d0,#$12
+  // Words that a 68000 traps on (modes outside what the instruction admits,
+  // byte size on an address register, a later processor's rtd): listed as
+  // illegal words, each followed by a nop that the trace goes on with.
+  b.Label("tst").Words({0x4A48, 0x4E71});       // tst.w a0
+  b.Label("rtd").Words({0x4E74, 0x4E71});       // rtd
+  b.Label("btstimm").Words({0x083C, 0x4E71});   // btst #n,#imm
+  b.Label("bsetpc").Words({0x01FA, 0x4E71});    // bset d0,d16(pc)
+  b.Label("addqb").Words({0x5208, 0x4E71});     // addq.b #$1,a0
+  b.Label("lea").Words({0x41D8, 0x4E71});       // lea (a0)+,a0
+  b.Label("movemto").Words({0x48D8, 0x4E71});   // movem.l <list>,(a0)+
+  b.Label("subb").Words({0x9008, 0x4E71});      // sub.b a0,d0
+  b.Label("eor").Words({0xB13C, 0x4E71});       // eor.b d0,#imm
+  // MOVEP, which moves a register to every other byte of memory.
+  b.Label("movep").Words({0x01C8, 0x0001});     // movep.l d0,1(a0)
+  b.Label("tas").W(0x4AD0);                     // tas (a0)
+  b.Label("chk").W(0x4380);                     // chk.w d0,d1
   // A displacement that reaches before the program's start: doorstep names
   // the target modulo 64 KB, a label past the end of the data.
   b.Label("wrap").Words({0x41FA, 0x8000});      // lea Lnnn(pc),a0
@@ -522,9 +520,7 @@ void KnownForms(const std::filesystem::path &Dir) {
         {
             {"swap", "instruction", "swap.l d0 (4840): written swap"},
             {"ccr", "instruction", "move.b d0,ccr (44C0): written move.w"},
-            {"tst", "words", "tst.w a0 (4A48): no tst of an address register on the 68000"},
-            {"stop", "words", "stop (4E72): its immediate word is not shown"},
-            {"rtd", "words", "rtd (4E74): not a 68000 instruction, displacement not shown"},
+            {"stop", "instruction", "stop #$2700 (4E72 2700)"},
             {"movem", "instruction", "movem.l ,-(a7) (48E7 0000): written with the mask #0"},
             {"byteimm", "instruction", "ori.b #$FFFFFF80,d0 (0000 0080): #0x80 from the word"},
             {"ccrimm", "instruction", "andi #$FFFFFFFE,ccr (023C 00FE): #0xFE from the word"},
@@ -537,19 +533,18 @@ void KnownForms(const std::filesystem::path &Dir) {
             {"cmp", "words", "cmp.w #$1234,d0 (B07C): as writes cmpi"},
             {"and", "words", "and.w #$1234,d0 (C07C): as writes andi"},
             {"add", "words", "add.w #$1234,d0 (D07C): as writes addi"},
-            {"btstimm", "words", "btst #$1,#$12 (083C): no immediate for btst #n"},
-            {"bchgpc", "words", "bchg #$1,L(pc) (087A): no PC-relative destination"},
-            {"bsetpc", "words", "bset d0,L(pc) (01FA): no PC-relative destination"},
-            {"addqb", "words", "addq.b #$1,a0 (5208): no byte size on an address register"},
-            {"pea", "words", "pea (a0)+ (4858): not a control mode"},
-            {"jsr", "words", "jsr (a0)+ (4E98): not a control mode"},
-            {"lea", "words", "lea (a0)+,a0 (41D8): not a control mode"},
-            {"movemto", "words", "movem.l d0,(a0)+ (48D8): no postincrement destination"},
-            {"movemfrom", "words", "movem.l -(a0),a7 (4CE0): no predecrement source"},
-            {"subb", "words", "sub.b a0,d0 (9008): no byte size on an address register"},
-            {"cmpb", "words", "cmp.b a0,d0 (B008): no byte size on an address register"},
-            {"addb", "words", "add.b a0,d0 (D008): no byte size on an address register"},
-            {"eor", "words", "eor.b d0,#$12 (B13C): eor writes data alterable modes only"},
+            {"tst", "words", "tst.w a0 (4A48): illegal on the 68000"},
+            {"rtd", "words", "rtd (4E74): illegal on the 68000"},
+            {"btstimm", "words", "btst #n,#imm (083C): illegal on the 68000"},
+            {"bsetpc", "words", "bset d0,L(pc) (01FA): illegal on the 68000"},
+            {"addqb", "words", "addq.b #$1,a0 (5208): illegal on the 68000"},
+            {"lea", "words", "lea (a0)+,a0 (41D8): illegal on the 68000"},
+            {"movemto", "words", "movem.l d0,(a0)+ (48D8): illegal on the 68000"},
+            {"subb", "words", "sub.b a0,d0 (9008): illegal on the 68000"},
+            {"eor", "words", "eor.b d0,#imm (B13C): illegal on the 68000"},
+            {"movep", "instruction", "movep.l d0,1(a0) (01C8 0001)"},
+            {"tas", "instruction", "tas (a0) (4AD0)"},
+            {"chk", "instruction", "chk.w d0,d1 (4380)"},
             {"wrap", "instruction", "lea L(pc),a0 before the start: the label -65536"},
             {"overlap", "instruction", "move.l over two traced nops"},
             {"overlap2", "words", "nop inside the move.l: its bytes are the move's"},
