@@ -184,11 +184,6 @@ void ResetRun() {
   ResetRunState();
   TotalAllocated = 0;
   AlreadyDumped = 0;
-  Size = 0;
-  EAType = 0;
-  ItemToDelete = nullptr;
-  Referenced = 0;
-  Overrun = false;
   ResetOutput();
 }
 

@@ -2,6 +2,7 @@
 #include "base/text.h"
 #include "driver/doorstep.h"
 #include "m68k/disasm.h"
+#include "run/model.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void ComputeFlags() {
       if (InImage(Buffer, i, Width)) {
         w.Text(IsWord ? "dc.w\t" : "dc.l\t", 5).Text(Item->Label);
         AddData(i, w);
+        Model.Shown.push_back({Offset, Item->Offset});
         ListImported.Rm(Item);
         i += Width;
         continue;

@@ -13,7 +13,7 @@
 // number is in a data register. A mnemonic beginning with "CC" takes the
 // condition of bits 8-11; one beginning with "F" takes the shift direction
 // of bit 8.
-#include "m68k/disasm.h"
+#include "m68k/table.h"
 
 #include <array>
 #include <string>

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "base/text.h"
+#include "run/model.h"
 
 // Constructed in this order, before the run starts.
 List ListLabels;
@@ -42,4 +43,5 @@ void ResetRunState() {
   Buffer = nullptr;
   FindStrings = DumpSymbols = 0;
   Num = 0;
+  ResetModel();
 }

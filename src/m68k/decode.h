@@ -1,0 +1,87 @@
+// One 68000 instruction as data: the row of the instruction table that it
+// matches, its size, its operands, its length and how it changes the flow of
+// control. Decoding reads the image and nothing else: it changes no list,
+// names no label and looks up no stored reference. The trace step (Disasm)
+// does those, and the formatters write text from what was decoded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/image.h"
+#include "base/types.h"
+#include "m68k/table.h"
+#include "run/model.h"
+
+enum tOperandMode : std::uint8_t {
+  ModeNone,    // no operand, or a mode that the 68000 does not have
+  ModeDn,      // dN
+  ModeAn,      // aN
+  ModeInd,     // (aN)
+  ModePostInc, // (aN)+
+  ModePreDec,  // -(aN)
+  ModeDisp,    // d16(aN)
+  ModeIndex,   // d8(aN,xN.s)
+  ModeAbsW,    // $xxxx, an absolute short address
+  ModeAbsL,    // $xxxxxxxx, an absolute long address
+  ModePCDisp,  // d16(pc): names the offset it reaches
+  ModePCIndex, // d8(pc,xN.s)
+  ModeImm,     // #data of an effective address, read at the row's size
+  ModeValue,   // #data of the row itself: an immediate word or longword, a
+               // quick value, a trap vector, the byte of moveq
+  ModeBranch,  // a branch displacement: names the offset it reaches
+  ModeSR,      // sr
+  ModeCCR,     // ccr, the byte of sr
+  ModeUSP,     // usp
+  ModeRegList, // a movem register list
+};
+
+struct sOperand {
+  tOperandMode Mode = ModeNone;
+  std::uint8_t Reg = 0;     // the register; of ModeIndex, the base register
+  std::uint8_t Index = 0;   // ModeIndex, ModePCIndex: bits 0-2 the index register,
+                            // bit 3 set for an address register, bit 4 for a long index
+  std::uint8_t NbWords = 0; // extension words the operand reads
+  bool Inside = true;       // they all lie inside the image
+  bool Lookup = false;      // a stored reference in them replaces the number
+  bool WordLookup = false;  // ... and must then be a word-sized one
+  word At = 0;              // program offset of the first extension word
+  // As the listing shows it: the signed displacement (ModeDisp, ModeIndex,
+  // ModePCIndex), the address (ModeAbsW, ModeAbsL), the immediate data, the
+  // value, the register mask (d0 in bit 0 to a7 in bit 15).
+  longword Value = 0;
+  word Target = 0; // ModePCDisp, ModeBranch: the program offset reached
+};
+
+// An operand read by a row that was tried and refused before the one that
+// fits. The listing has always named what such rows met (a label at their
+// PC-relative target, the check of a word-sized stored reference, and for a
+// word that no row fits, the reference that the last row tried took), so the
+// trace step replays them, in order.
+struct sTrialOperand {
+  sOperand Operand;
+  std::uint8_t Try; // which tried row read it, counted from 0
+};
+
+constexpr int MaxTrialOperands = 8;
+
+struct sInstruction {
+  word Offset = 0;
+  word Opcode = 0;
+  std::int16_t Row = -1;    // the row that fits; -1 for a word that no row fits
+  std::int16_t Size = 0;    // 1, 2 or 4 bytes, or the row's own size code
+  std::uint8_t Form = 0;    // the mnemonic's form (see MnemonicTexts)
+  std::uint8_t NbOperands = 0;
+  sOperand Operands[2];     // source, then destination
+  std::uint8_t Length = 2;  // in bytes; 2 for an illegal word
+  bool Overrun = false;     // its words run past the image: it is not listed
+  tFlow Flow = FlowNext;
+
+  std::uint8_t NbTrials = 0;
+  std::uint8_t LastTry = 0; // the number of the last row tried
+  sTrialOperand Trials[MaxTrialOperands];
+};
+
+// Decodes the instruction at Offset of Image. False when its opcode word does
+// not lie inside the image. An opcode that no row fits gives Row -1.
+bool DecodeInstruction(const tBuffer *Image, word Offset, sInstruction &Out);

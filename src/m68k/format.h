@@ -1,0 +1,29 @@
+// The listing's text of a decoded instruction: lower-case 68000 syntax, one
+// tab between the mnemonic and the operands, "$" hexadecimal.
+#pragma once
+
+#include <cstddef>
+
+#include "base/text.h"
+#include "m68k/decode.h"
+
+// The name an operand prints in place of its number or target: a stored
+// reference's name (Reference) or the label at its target; Text null when it
+// has none.
+struct sOperandName {
+  const char *Text = nullptr;
+  std::size_t Length = 0;
+  bool Reference = false;
+};
+
+// Room for the text of any operand: any symbol name (a DB92 name can be as
+// long as a 16-bit length word allows) with the characters around it.
+constexpr std::size_t OperandTextMax = 0x10000 + 16;
+// Room for any listed line: the mnemonic, two operands, and for the long
+// branch form the operand twice more.
+constexpr std::size_t LineTextMax = 4 * OperandTextMax + 96;
+
+// Writes the instruction's line: "mnemonic\toperands", the illegal word's
+// "dc.w\t$XXXX\t; Illegal", and for bra.w and bsr.w the two data words that
+// keep an assembler from shortening them, with the ordinary form as comment.
+void FormatListingLine(const sInstruction &I, const sOperandName (&Names)[2], TextWriter &w);

@@ -1,0 +1,90 @@
+// The 68000 instruction table: the operand kinds, the rows, the row groups
+// that the decoder walks, the mnemonic texts, and the opcode's bit fields.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "base/types.h"
+
+// Operand kinds: bits of AllowedForSource and AllowedForDest. The mode bits
+// (0-11) are also the kinds of the effective addresses that the decoder meets.
+constexpr std::int32_t KindDn = 0x00000001;
+constexpr std::int32_t KindAn = 0x00000002;
+constexpr std::int32_t KindInd = 0x00000004;
+constexpr std::int32_t KindPostInc = 0x00000008;
+constexpr std::int32_t KindPreDec = 0x00000010;
+constexpr std::int32_t KindDisp = 0x00000020;
+constexpr std::int32_t KindIndex = 0x00000040;
+constexpr std::int32_t KindAbsW = 0x00000080;
+constexpr std::int32_t KindAbsL = 0x00000100;
+constexpr std::int32_t KindPCDisp = 0x00000200;
+constexpr std::int32_t KindPCIndex = 0x00000400;
+constexpr std::int32_t KindImm = 0x00000800;
+constexpr std::int32_t KindQuick = 0x00001000;
+constexpr std::int32_t KindVector = 0x00002000;
+constexpr std::int32_t KindByte = 0x00004000;
+constexpr std::int32_t KindSR = 0x00008000;
+constexpr std::int32_t KindRegList = 0x00010000;
+constexpr std::int32_t KindUSP = 0x00020000;
+constexpr std::int32_t KindMoveEA = 0x00040000;
+constexpr std::int32_t KindEA = 0x00080000;
+constexpr std::int32_t KindRelative = 0x00100000;
+constexpr std::int32_t KindDnLow = 0x00200000;
+constexpr std::int32_t KindAnLow = 0x00400000;
+
+struct sInstructionList {
+  word CleanOpcode;
+  word Mask;
+  word NbOperandes;
+  word SizeOperandes;
+  std::int32_t AllowedForSource;
+  std::int32_t AllowedForDest;
+  const char *Mnemonic;
+};
+
+constexpr int NbInstructions = 122;
+extern const sInstructionList InstructionsTable[NbInstructions];
+// The rows from this one on (movep, tas) complete the 68000's instructions.
+constexpr int FirstAddedRow = 117;
+extern const char *const CCodes[16];
+
+// The rows whose pattern an opcode with given top ten bits (the operation
+// and, for most, the size field) can match, in table order, made from the
+// table when doorstep is compiled. Walking them instead of the whole table
+// finds the same first row that fits, with a few comparisons instead of up to
+// 118. No group holds more than 15 rows (the build checks it), so the 1,024
+// groups take 16 KB.
+constexpr int RowGroupBits = 10;
+constexpr std::size_t NbRowGroups = std::size_t(1) << RowGroupBits;
+constexpr unsigned RowGroupOf(word Opcode) { return Opcode >> (16 - RowGroupBits); }
+struct sRowGroup {
+  std::uint8_t Count;
+  std::uint8_t Rows[15];
+};
+extern const std::array<sRowGroup, NbRowGroups> RowGroups;
+// The mnemonic of each row in each of its forms, made from the table when
+// doorstep is compiled. The form is the size field (0 to 2) of a sized row,
+// the condition (0 to 15) of a "CC" row, and for an "F" row 3 when it shifts
+// left plus the size field of a sized one.
+struct sMnemonicText {
+  char Text[11];
+  std::uint8_t Length;
+};
+extern const std::array<std::array<sMnemonicText, 16>, NbInstructions> MnemonicTexts;
+
+// Opcode bit fields.
+constexpr int ConditionField(word Op) { return (Op >> 8) & 0xF; } // Bcc, DBcc, Scc
+constexpr int SizeField(word Op) { return (Op >> 6) & 3; }       // 00 byte, 01 word, 10 long
+constexpr int EaMode(word Op) { return (Op >> 3) & 7; }          // general layout
+constexpr int EaReg(word Op) { return Op & 7; }
+constexpr int MoveEaMode(word Op) { return (Op >> 6) & 7; }      // move destination layout
+constexpr int MoveEaReg(word Op) { return (Op >> 9) & 7; }
+constexpr int HighReg(word Op) { return (Op >> 9) & 7; }         // register in bits 9-11
+constexpr int LowReg(word Op) { return Op & 7; }                 // register in bits 0-2
+constexpr int QuickField(word Op) { return (Op >> 9) & 7; }      // addq/subq/shift count, 0 for 8
+constexpr int VectorField(word Op) { return Op & 0xF; }          // trap vector
+constexpr int ByteField(word Op) { return Op & 0xFF; }           // moveq data, short branch
+constexpr bool LeftBit(word Op) { return (Op & 0x100) != 0; }    // shift and rotate direction
+

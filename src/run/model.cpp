@@ -1,0 +1,5 @@
+#include "run/model.h"
+
+sModel Model;
+
+void ResetModel() { Model = sModel(); }

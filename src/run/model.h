@@ -1,0 +1,121 @@
+// The model of one program, as doorstep knows it once the program has been
+// read and traced: every listed line, the labels, and the DoorsOS structure
+// as data. The listing, the records for tools and every other output are
+// views of it.
+//
+// Where each part lives:
+//   the lines       ListDisas (run.h): one item per instruction or data line,
+//                   its text, offset and length (PointTo); Model.Code adds the
+//                   flow of each instruction line, Model.Shown the stored
+//                   references each line shows by name
+//   the labels      ListLabels (run.h)
+//   the texts       ListFirst (run.h): the listing's header, table and BSS texts
+//   the tables      Model.Tables, below, filled by the DoorsOS reader
+//   the image       Buffer (run.h): the bytes, and which of them are the format's
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/types.h"
+
+// How an instruction changes the flow of control.
+enum tFlow : std::uint8_t {
+  FlowNext,        // goes on with the next instruction (rte, rtr and trap too)
+  FlowReturn,      // rts: the flow ends
+  FlowBranch,      // bra: goes to its target only
+  FlowConditional, // Bcc, DBcc: to its target or on
+  FlowCall,        // bsr, jsr: to its target, and back to the next instruction
+  FlowJump,        // jmp: goes to its target only
+};
+
+// One traced instruction line.
+struct sCodeFacts {
+  word Offset;
+  tFlow Flow;
+  bool HasTarget; // the trace went on at Target
+  bool Indirect;  // a jmp or jsr through a register or an index: no target known
+  word Target;
+};
+
+// A stored reference that a line shows by name: Site is where the reference
+// is stored, Line the offset of the line that shows it.
+struct sShownReference {
+  word Line;
+  word Site;
+};
+
+enum tTable : std::uint8_t { TableImport, TableRomCall, TableRamCall, TableReloc, TableBss };
+
+// A stored reference as the tables give it.
+struct sReference {
+  word Site;
+  tTable Table;
+  word Entry; // index of its entry in Imports, RomCalls or RamCalls; for a
+              // relocation its target; for BSS its offset into the area
+};
+
+struct sLibrary {
+  word Slot; // offset of its 10-byte name slot
+  std::string Name;
+};
+
+struct sCall { // an imported function, a ROM call or a RAM call
+  word Library; // imports: index into Libraries
+  word Number;  // function number, ROM-call number, or the RAM-call word
+                // (bit 15: references stored as words)
+  std::string Name;
+  std::vector<word> Sites;
+};
+
+struct sExport {
+  word Number;
+  word Offset;
+  std::string Name;
+};
+
+struct sDb92Entry {
+  word Entry;  // offset of the entry in its table
+  word Target; // the offset it names
+  byte Type;   // variables: the type byte on the calculator
+  std::string Name;
+};
+
+struct sRange {
+  std::size_t From;
+  std::size_t To;
+};
+
+struct sDoorsTables {
+  bool Read = false; // the reader went through them
+  bool Library = false;
+  word CommentOffset = 0, MainOffset = 0, ExitOffset = 0, Calculators = 0;
+  bool BssTable = false, ExportTable = false;
+  std::vector<sLibrary> Libraries;
+  std::vector<sCall> Imports;
+  std::vector<sCall> RomCalls;
+  std::vector<sCall> RamCalls;
+  std::vector<sReference> Relocations; // Entry: the target
+  std::vector<sReference> Bss;         // Entry: the offset into the area
+  longword BssSize = 0;
+  std::vector<sExport> Exports;
+  bool Db92 = false;
+  word Db92Block = 0;
+  std::vector<sDb92Entry> Db92Labels;
+  std::vector<sDb92Entry> Db92Variables;
+  sRange StartBlock{0, 0};
+  sRange Trailer{0, 0};
+};
+
+struct sModel {
+  std::vector<sCodeFacts> Code;
+  std::vector<sShownReference> Shown;
+  sDoorsTables Tables;
+};
+
+extern sModel Model;
+
+// Empties the model, for another run.
+void ResetModel();
