@@ -1,6 +1,8 @@
 // Damaged DoorsOS files: a header, table, block or trailer that would reach
 // outside the data stops the run with one message and status 1, at once,
 // without reading outside the data (the sanitizer build checks the latter).
+// Then files whose names and blocks reach the very end of the data: read up
+// to it and no further.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,6 +92,21 @@ Bytes NoTrailerWord() {
   return d.Data;
 }
 
+// 6554 library slots: 65540 bytes of names, 4 more than 16 bits hold. The
+// data holds a whole program if the names took 4 bytes: a count word 0xFFFF
+// for each of the 6554 libraries right after them, no calls, no relocation,
+// the StartBlock and the trailer.
+Bytes SlotsPastSixteenBits() {
+  constexpr std::uint16_t Count = 6554;
+  constexpr std::uint16_t TablesEnd = 32 + 2 * Count + 6;
+  Blob d;
+  d.Words({0x6000, TablesEnd - 2}).Str("68kP", false).Fill(18).W(Count).Fill(4);
+  for (unsigned k = 0; k < Count; ++k)
+    d.W(0xFFFF);
+  d.Words({0, 0, 0}).Fill(16).W(0).B(0xF3);
+  return d.Data;
+}
+
 } // namespace
 
 TEST(DoorsosDamaged, StopsWithOneMessage) {
@@ -108,11 +125,18 @@ TEST(DoorsosDamaged, StopsWithOneMessage) {
   const std::size_t JmpAtEndSize = JmpAtEnd.Data().size();
   Blob ShortHeader; // 20 bytes: the header ends before the library count
   ShortHeader.Words({0x6000, 0x0010}).Str("68kP", false).Fill(11).B(0xF3);
+  // One library whose slot, filled without a NUL, ends with the tag: the
+  // slot lies inside the data, the import table's count word does not.
+  Blob SlotAtTheEnd;
+  SlotAtTheEnd.Words({0x6000, 0x0010}).Str("68kP", false).Fill(18).W(1);
+  SlotAtTheEnd.Str("libraryna", false).B(0xF3);
 
   const Case Cases[] = {
       {"data ends inside the header", ShortHeader.Data, TablesPastEnd, ""},
       {"library names", Cut(Full().Data(), 30), TablesPastEnd, ""},
       {"library count 0xFFFF", FullWith(26, 0xFFFF), TablesPastEnd, ""},
+      {"library name slot ending with the tag", SlotAtTheEnd.Data, TablesPastEnd, ""},
+      {"library names past 16 bits", SlotsPastSixteenBits(), TablesPastEnd, ""},
       {"import references", Cut(Full().Data(), 44), TablesPastEnd, ""},
       {"function count 0xFFFE", FullWith(38, 0xFFFE), TablesPastEnd, ""},
       {"ROM calls", Cut(Full().Data(), 52), TablesPastEnd, ""},
@@ -150,14 +174,38 @@ TEST(DoorsosDamaged, StopsWithOneMessage) {
                   PutWord(d, Main - 8, static_cast<std::uint16_t>(d.size() - 1 - (Main - 8)));
                 }),
        Db92PastEnd, Db92Notice},
+      // The word before the tag ends in 0xF3, so it reads as an entry whose
+      // length word would lie past the data.
+      {"DB92 label table at the last word",
+       WithDb92(std::vector<Db92Name>{{"x", "x"}}, std::nullopt,
+                [](Bytes &d, std::size_t Main) {
+                  PutWord(d, Main - 6, static_cast<std::uint16_t>(d.size() - 2 - (Main - 6)));
+                }),
+       Db92PastEnd, Db92Notice},
       {"DB92 label entry running past the data",
        WithDb92(std::vector<Db92Name>{{"x", "x", 0x7000}}, std::nullopt), Db92PastEnd, Db92Notice},
+      // An entry moved to the end of the data, whose name has no NUL before
+      // the tag: its 14 bytes would run 7 bytes past the data.
+      {"DB92 label name running past the data",
+       WithDb92(std::vector<Db92Name>{{"x", "x"}}, std::nullopt,
+                [](Bytes &d, std::size_t Main) {
+                  d.pop_back();
+                  PutWord(d, Main - 6, static_cast<std::uint16_t>(d.size() - (Main - 6)));
+                  Blob Entry;
+                  Entry.Words({0x0002, 0x0010}).Str("abcdef", false).B(0xF3);
+                  d.insert(d.end(), Entry.Data.begin(), Entry.Data.end());
+                }),
+       Db92PastEnd, Db92Notice},
       {"DB92 label entry with n 1",
        WithDb92(std::vector<Db92Name>{{"x", "x", 1}}, std::nullopt), Db92BadEntry, Db92Notice},
       {"DB92 label entry with n 0",
        WithDb92(std::vector<Db92Name>{{"x", "x", 0}}, std::nullopt), Db92BadEntry, Db92Notice},
       {"DB92 variable entry with n 2",
        WithDb92(std::nullopt, std::vector<Db92Name>{{"x", "x", 2}}), Db92BadEntry, Db92Notice},
+      // The table's word 0 right after the 4 bytes that n = 2 would span: a
+      // reader that took the entry would end the table there and list on.
+      {"DB92 variable entry with n 2 followed by the table's end",
+       WithDb92(std::nullopt, std::vector<Db92Name>{{"", "x", 2}}), Db92BadEntry, Db92Notice},
       {"trailer without word 0", NoTrailerWord(), NoTrailer, SortLines({0})},
   };
   for (const auto &c : Cases) {
@@ -181,4 +229,38 @@ TEST(DoorsosDamaged, SmallestEntriesAreNotDamaged) {
     EXPECT_EQ(o.Status, 0);
     EXPECT_EQ(o.Err.rfind(Db92Notice, 0), 0u);
   }
+}
+
+// A slot filled to its end has no NUL: its name is its 10 bytes and no more.
+// The byte after it is the first of the next slot, so that a reader going on
+// past the slot, or taking the next slot's name, names the import otherwise.
+TEST(DoorsosDamaged, LibraryNameEndsWithItsSlot) {
+  Program p;
+  p.CalcFlags = 0;
+  p.Libraries = {{"longername", {{0x12, {"c"}}}}, {"gfx", {}, 0xFFFF}};
+  p.body.Label("c").L(0);
+  // Names 28..47, imports 48..57, ROM, RAM and relocation words 58..63, the
+  // StartBlock 64..79.
+  ASSERT_EQ(p.Offset("c"), 0x50);
+  auto o = RunOn(p.VarFile());
+  EXPECT_EQ(o.Out, Listing({}, DataLine("dc.l", "longername@0012", 0x50)));
+  EXPECT_EQ(o.Err, SortLines({1, 0}));
+  EXPECT_EQ(o.Status, 0);
+}
+
+// A program StartBlock whose 16 bytes end with the tag: the byte after them,
+// where a jmp would start, lies past the data, so there is no jmp to hide and
+// every byte is hidden.
+TEST(DoorsosDamaged, StartBlockEndingWithTheData) {
+  Program p;
+  p.CalcFlags = 0;
+  p.body.B(0x11);
+  // Tables to 0x22, the StartBlock the reader would expect at 0x22, the body
+  // byte at 0x32, the trailer from 0x33 and the tag at 0x35.
+  p.BranchDisplacement = 0x24;
+  ASSERT_EQ(p.Data().size(), 2u + 0x24 + 16);
+  auto o = RunOn(p.VarFile());
+  EXPECT_EQ(o.Out, Listing({}, ""));
+  EXPECT_EQ(o.Err, SortLines({0}));
+  EXPECT_EQ(o.Status, 0);
 }
