@@ -21,6 +21,7 @@
 
 #include "base/output.h"
 #include "base/text.h"
+#include "run/model.h"
 #include "run/run.h"
 
 namespace {
@@ -37,7 +38,10 @@ const char NoTrailer[] = "Error : DoorsOS trailer table has no start word.\n";
 // Header fields, as offsets from the start of the data.
 constexpr std::size_t BranchDisplacementAt = 2; // extension word of the bra.w
 constexpr std::size_t SignatureAt = 4;
+constexpr std::size_t CommentOffsetAt = 10;
 constexpr std::size_t MainOffsetAt = 12;
+constexpr std::size_t ExitOffsetAt = 14;
+constexpr std::size_t CalculatorsAt = 16;
 constexpr std::size_t BssTableFlagAt = 20;
 constexpr std::size_t ExportTableFlagAt = 22;
 constexpr std::size_t LibraryCountAt = 26;
@@ -119,6 +123,9 @@ void ReadDb92Table(tBuffer *Image, std::size_t Start, bool Variables) {
 
     // d is signed; the labelled offset wraps like every program offset.
     const word Labelled = static_cast<word>(E + d);
+    (Variables ? Model.Tables.Db92Variables : Model.Tables.Db92Labels)
+        .push_back({static_cast<word>(E), Labelled, Variables ? Image->File[E + 4] : byte(0),
+                    std::string(Name.Text, Name.Length)});
     if (sListItem *Old = ListLabels.Search(Labelled))
       ListLabels.Rm(Old);
     ListLabels.Add(TypeLabel, Labelled, Name.Text, Name.Length, 0);
@@ -155,6 +162,8 @@ void ReadDb92(tBuffer *Image) {
   const word dbLabs = static_cast<word>(DinfBlock + 2 + LabsDisplacement);
 
   Err << "Reading DB92 symbolic information.\n";
+  Model.Tables.Db92 = true;
+  Model.Tables.Db92Block = static_cast<word>(DinfBlock);
   ListFirst.Add(TypeTexte, MainOffset, "\tdb92_symbols", 0);
   ListFirst.Add(TypeTexte, 0, "\tinclude\tsymb.inc", 0);
   Hide(Image, DinfBlock, MainOffset);
@@ -178,13 +187,18 @@ void ReadImports(const tBuffer *Image, std::size_t &Pos, List &Ret) {
     // its end gives all of its 10 characters.
     const sField LibraryName =
         FieldText(Image->File + LibraryNamesAt + LibrarySlotSize * k, LibrarySlotSize);
+    Model.Tables.Libraries.push_back({static_cast<word>(LibraryNamesAt + LibrarySlotSize * k),
+                                      std::string(LibraryName.Text, LibraryName.Length)});
     const word NbFuncs = static_cast<word>(NextWord(Image, Pos) + 1);
     for (unsigned f = 0; f < NbFuncs; ++f) {
       const word FuncNum = NextWord(Image, Pos);
       TextWriter Label(Line); // "%s@%04X"
       (Label.Text(LibraryName.Text, LibraryName.Length) << "@").Hex(FuncNum, 4);
-      for (word w : ReadRefs(Image, Pos))
+      std::vector<word> Sites = ReadRefs(Image, Pos);
+      for (word w : Sites)
         Ret.Add(TypeImported, w, Line, Label.Length(), FuncNum);
+      Model.Tables.Imports.push_back({static_cast<word>(k), FuncNum,
+                                      std::string(Line, Label.Length()), std::move(Sites)});
     }
   }
 }
@@ -205,8 +219,11 @@ void ReadCallTable(const tBuffer *Image, std::size_t &Pos, tItemType Type, List 
       (Label << "_RAM_CALL_").Hex(N & 0x3FFF, 3);
     else
       (Label << "_ROM_CALL_").Hex(N, 3);
-    for (word w : ReadRefs(Image, Pos))
+    std::vector<word> Sites = ReadRefs(Image, Pos);
+    for (word w : Sites)
       Ret.Add(Type, w, Line, Label.Length(), N);
+    (Type == TypeRAM_CALL ? Model.Tables.RamCalls : Model.Tables.RomCalls)
+        .push_back({0, N, std::string(Line, Label.Length()), std::move(Sites)});
   }
 }
 
@@ -217,6 +234,7 @@ void ReadRelocations(const tBuffer *Image, std::size_t &Pos, List &Ret) {
     const word Target = PointedOffset(Image, w);
     const sLabelName Name = LabelName(Target);
     Ret.Add(TypeReloc, w, Name.Text, Name.Length, Target);
+    Model.Tables.Relocations.push_back({w, TableReloc, Target, std::string(Name.Text, Name.Length)});
   }
 }
 
@@ -231,7 +249,9 @@ void ReadBss(const tBuffer *Image, std::size_t &Pos, List &Ret) {
     TextWriter Label(Line); // "BSS%04X"
     (Label << "BSS").Hex(Bss, 4);
     Ret.Add(TypeBSS, w, Line, Label.Length(), Bss);
+    Model.Tables.Bss.push_back({w, TableBss, Bss, std::string(Line, Label.Length())});
   }
+  Model.Tables.BssSize = BssSize;
   ListFirst.Add(TypeTexte, 0xFFFF, "\tBSS", 0);
 
   List TmpList; // the distinct BSS offsets, sorted
@@ -270,6 +290,7 @@ void ReadExports(const tBuffer *Image, std::size_t &Pos) {
     const char *Label = Line + 6;
     ListLabels.Add(TypeLabel, o, Label, w.Length() - 6, 0);
     ListEntryPoints.Add(TypeEntryPoint, o, Label, w.Length() - 6, static_cast<word>(k));
+    Model.Tables.Exports.push_back({static_cast<word>(k), o, std::string(Label, w.Length() - 6)});
     ListFirst.Add(TypeTexte, 0, Line, w.Length(), 0);
   }
 }
@@ -300,6 +321,7 @@ void HideLeadingRegion(tBuffer *Image, std::size_t TablesEnd) {
     }
     HeaderEnd = q;
   }
+  Model.Tables.StartBlock = {P, HeaderEnd};
   Hide(Image, 0, HeaderEnd);
 }
 
@@ -314,8 +336,10 @@ void HideTrailer(tBuffer *Image) {
     i -= 2;
     const word Value = ToWord(Image->File + i);
     Hide(Image, i, i + 2);
-    if (Value == 0)
+    if (Value == 0) {
+      Model.Tables.Trailer = {i, std::size_t(Image->Size)};
       return;
+    }
   }
 }
 
@@ -323,6 +347,15 @@ void HideTrailer(tBuffer *Image) {
 
 List ReadImported(tBuffer *Image) {
   List Ret;
+  sDoorsTables &Tables = Model.Tables;
+  Tables.Read = true;
+  Tables.Library = IsLibrary(Image);
+  // The header words that the run has read already (0 where the data is
+  // too short to hold them: the reader then stops at its first table).
+  WordAt(Image, CommentOffsetAt, Tables.CommentOffset);
+  WordAt(Image, MainOffsetAt, Tables.MainOffset);
+  WordAt(Image, ExitOffsetAt, Tables.ExitOffset);
+  WordAt(Image, CalculatorsAt, Tables.Calculators);
   ReadDb92(Image);
 
   std::size_t Pos = 0;
@@ -330,9 +363,11 @@ List ReadImported(tBuffer *Image) {
   ReadCallTable(Image, Pos, TypeROM_CALL, Ret);
   ReadCallTable(Image, Pos, TypeRAM_CALL, Ret);
   ReadRelocations(Image, Pos, Ret);
-  if (WordIn(Image, BssTableFlagAt, TablesPastEnd) != 0)
+  Tables.BssTable = WordIn(Image, BssTableFlagAt, TablesPastEnd) != 0;
+  if (Tables.BssTable)
     ReadBss(Image, Pos, Ret);
-  if (WordIn(Image, ExportTableFlagAt, TablesPastEnd) != 0)
+  Tables.ExportTable = WordIn(Image, ExportTableFlagAt, TablesPastEnd) != 0;
+  if (Tables.ExportTable)
     ReadExports(Image, Pos);
   const std::size_t TablesEnd = Pos;
 

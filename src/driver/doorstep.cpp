@@ -120,7 +120,7 @@ void ReadInfoFile(const char *Path) {
   std::fclose(Info);
 }
 
-int Run(int argc, char **argv) {
+int Run(int argc, char **argv, bool Records) {
   ClearConsole();
   Buffer = GetFile(argc > 1 ? argv[1] : nullptr);
   if (!Buffer) {
@@ -172,7 +172,10 @@ int Run(int argc, char **argv) {
   ListFirst.Add(TypeTexte, 0xFFFF, "\tend", 0);
 
   ComputeFlags();
-  DumpSymboles();
+  if (Records)
+    PrintRecords();
+  else
+    DumpSymboles();
   if (ListImported.card() != 0)
     Err << "There might have been at least one error.\n";
   return 0;
@@ -192,5 +195,8 @@ int RunDoorstep(int argc, char **argv) {
   // line is a run as it always was.
   if (argc > 1 && PutOptionText(argv[1]))
     return FinishOutput(0);
-  return FinishOutput(Run(argc, argv));
+  // --records: the same run, written as records; the other arguments follow.
+  if (argc > 1 && std::strcmp(argv[1], "--records") == 0)
+    return FinishOutput(Run(argc - 1, argv + 1, true));
+  return FinishOutput(Run(argc, argv, false));
 }

@@ -8,6 +8,9 @@
 // Prints the optional symbol dump, then the sorted listing.
 void DumpSymboles();
 
+// Prints the records for tools (JSON Lines) in place of the listing.
+void PrintRecords();
+
 // Traces the code from ListEntryPoints, then turns the rest of the program
 // body into data lines.
 void ComputeFlags();
@@ -20,6 +23,7 @@ void ResetRun();
 // "--version" and gives true; gives false for any other argument, or none.
 bool PutOptionText(const char *Arg);
 
-// The whole run of "doorstep VARFILE INFOFILE", or of "doorstep --help" or
-// "doorstep --version", its output written out; returns the exit status.
+// The whole run of "doorstep VARFILE INFOFILE", of "doorstep --records
+// VARFILE INFOFILE", or of "doorstep --help" or "doorstep --version", its
+// output written out; returns the exit status.
 int RunDoorstep(int argc, char **argv);

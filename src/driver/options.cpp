@@ -11,6 +11,7 @@ namespace {
 
 const char Usage[] =
     "Usage: doorstep VARFILE INFOFILE\n"
+    "       doorstep --records VARFILE INFOFILE\n"
     "       doorstep --help | --version\n"
     "\n"
     "Disassembles the DoorsOS program or library held in the calculator variable\n"
@@ -28,8 +29,12 @@ const char Usage[] =
     "                      (the value is not used)\n"
     "Other keys are ignored; each record taken is echoed on standard error.\n"
     "\n"
-    "--help and --version are options only as the first argument: a variable\n"
-    "file of that name is given as ./--help.\n"
+    "--records writes the program's model for tools instead of the listing: JSON\n"
+    "Lines, one object for each listed line, label and table entry, then a\n"
+    "summary (the format and its version are in the manual).\n"
+    "\n"
+    "--help, --version and --records are options only as the first argument: a\n"
+    "variable file of that name is given as ./--help.\n"
     "\n"
     "The manual: man doorstep\n";
 

@@ -32,8 +32,9 @@ std::size_t StringLength(std::size_t Offset) {
 // Room for a data line: a directive and a string as long as the image.
 char Line[0x10000 + 16];
 
-void AddData(std::size_t Offset, const TextWriter &w) {
-  ListDisas.Add(TypeData, static_cast<word>(Offset), Line, w.Length(), 0);
+// A data line of Bytes bytes (its PointTo, as an instruction line's).
+void AddData(std::size_t Offset, const TextWriter &w, std::size_t Bytes) {
+  ListDisas.Add(TypeData, static_cast<word>(Offset), Line, w.Length(), static_cast<word>(Bytes));
 }
 
 } // namespace
@@ -70,7 +71,7 @@ void ComputeFlags() {
       std::size_t Width = IsWord ? 2 : 4;
       if (InImage(Buffer, i, Width)) {
         w.Text(IsWord ? "dc.w\t" : "dc.l\t", 5).Text(Item->Label);
-        AddData(i, w);
+        AddData(i, w, Width);
         Model.Shown.push_back({Offset, Item->Offset});
         ListImported.Rm(Item);
         i += Width;
@@ -81,13 +82,13 @@ void ComputeFlags() {
       if (std::size_t StrSize = StringLength(i)) {
         w << "dc.b\t\"";
         (w.Text(reinterpret_cast<const char *>(Buffer->File + i), StrSize)) << "\",0";
-        AddData(i, w);
+        AddData(i, w, StrSize + 1);
         i += StrSize + 1;
         continue;
       }
     }
     (w << "dc.b\t$").Hex2(Buffer->File[i]); // the line of most data bytes
-    AddData(i, w);
+    AddData(i, w, 1);
     ++i;
   }
 }

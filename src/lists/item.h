@@ -17,7 +17,7 @@ enum tItemType : word {
   TypeEntryPoint = 6, // an entry (or stop) point; PointTo = export number or 0
   TypeDisas = 7,      // an instruction line; PointTo = length in bytes
   TypeTexte = 8,      // free text lines
-  TypeData = 9,       // a data directive line
+  TypeData = 9,       // a data directive line; PointTo = length in bytes
   TypeBSS = 10,       // reference into the BSS area; PointTo = BSS offset
 };
 

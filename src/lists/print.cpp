@@ -24,7 +24,8 @@ sText TextOf(const sListItem *p) {
 // The most that the line of p can take: its prefix, its text, the fixed
 // parts and the words of an instruction.
 std::size_t LineBound(const sListItem *p, std::size_t PrefixLength) {
-  return PrefixLength + TextOf(p).Length + 80 + 5 * std::size_t(p->PointTo / 2u);
+  const std::size_t Words = p->Type == TypeDisas ? p->PointTo / 2u : 0;
+  return PrefixLength + TextOf(p).Length + 80 + 5 * Words;
 }
 
 // The offset column after Tabs more tabs (0 to 4), as one piece.

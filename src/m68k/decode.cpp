@@ -6,6 +6,8 @@
 // program is recognised and left alone.
 #include "m68k/decode.h"
 
+#include <array>
+
 #include "m68k/table.h"
 
 namespace {
@@ -224,242 +226,123 @@ void DecodeRegisterList(sReader &r, word Opcode, sOperand &o) {
   o.Value = Mask;
 }
 
-// sbcd, subx, abcd, addx -(ay),-(ax) and cmpm (ay)+,(ax)+: the memory form
-// of these instructions has 001 in bits 3-5 (the R/M bit set), the source
-// register in bits 0-2 and the destination in bits 9-11. Their source kind
-// set is the field bit with the predecrement or postincrement bit alone.
-constexpr bool IsRegisterPairSource(std::int32_t Allowed) {
-  return Allowed == (KindEA | KindPreDec) || Allowed == (KindEA | KindPostInc);
-}
-
-// The kind of the effective address of mode Mode and register Reg, without
-// reading anything.
-constexpr std::int32_t KindOfMode(int Mode, int Reg) {
-  if (Mode < 7)
-    return std::int32_t(1) << Mode;
-  return Reg <= 4 ? KindAbsW << Reg : 0;
-}
-
-// Whether an operand of the kind set Allowed fits the opcode, for a row of
-// size Size. Only the effective addresses and the register-pair sources can
-// be refused.
-constexpr bool OperandFits(std::int32_t Allowed, word Opcode, int Size) {
-  Allowed &= ~KindRelative;
-  if (IsRegisterPairSource(Allowed))
-    return EaMode(Opcode) == 1;
-  std::int32_t Kind = 0;
-  if (Allowed & KindEA)
-    Kind = KindOfMode(EaMode(Opcode), EaReg(Opcode));
-  else if (Allowed & KindMoveEA)
-    Kind = KindOfMode(MoveEaMode(Opcode), MoveEaReg(Opcode));
-  else
-    return true;
-  // A byte-sized operation never takes an address register on the 68000.
-  return (Kind & Allowed) != 0 && !(Size == 1 && Kind == KindAn);
-}
-
-// The size of row r for Opcode (the width of a sized row's size field, 0 for
-// size field 11, which fits no sized row), and the form of its mnemonic.
-struct sRowSize {
-  int Size;
-  int Form;
-};
-constexpr sRowSize RowSize(const sInstructionList &Row, word Opcode) {
-  int Size = Row.SizeOperandes;
-  int Form = 0;
-  if (Row.SizeOperandes & 8) {
-    const int Field = SizeField(Opcode);
-    Size = Field == 3 ? 0 : (1 << Field);
-    Form = Field;
-  }
-  if (Row.Mnemonic[0] == 'C')
-    Form = ConditionField(Opcode);
-  else if (Row.Mnemonic[0] == 'F' && LeftBit(Opcode))
-    Form += 3;
-  return {Size, Form};
-}
-
-// How far row r gets with Opcode: refused for its size field, refused at its
-// source, at its destination, or fitting.
-enum tFit { RefusedSize, RefusedSource, RefusedDest, Fits };
-constexpr tFit RowFit(int r, word Opcode) {
-  const sInstructionList &Row = InstructionsTable[r];
-  const int Size = RowSize(Row, Opcode).Size;
-  if (Size == 0 && (Row.SizeOperandes & 8))
-    return RefusedSize;
-  if (Row.NbOperandes >= 1 && !OperandFits(Row.AllowedForSource, Opcode, Size))
-    return RefusedSource;
-  if (Row.NbOperandes == 2 && !OperandFits(Row.AllowedForDest, Opcode, Size))
-    return RefusedDest;
-  return Fits;
-}
-
-// The rows added for the rest of the 68000's instructions are checked before
-// anything of them is read: refused, they leave nothing behind, and the words
-// that they refuse are listed as they always were.
-bool AddedRowRefuses(int r, word Opcode) {
-  return r >= FirstAddedRow && RowFit(r, Opcode) != Fits;
-}
-
-// One operand of a row.
-sOperand DecodeOperand(sReader &r, word Opcode, std::int32_t Allowed, int Size) {
-  sOperand o;
-  const bool Relative = (Allowed & KindRelative) != 0;
-  Allowed &= ~KindRelative;
-  if (IsRegisterPairSource(Allowed)) {
-    o.Mode = (Allowed & KindPreDec) ? ModePreDec : ModePostInc;
-    o.Reg = static_cast<std::uint8_t>(LowReg(Opcode));
-    return o;
-  }
-  if (Allowed & KindEA) {
+// One operand of a row, read as its code says, into o.
+void DecodeOperand(sReader &r, word Opcode, tOperandRead Read, int Size, sOperand &o) {
+  o = sOperand{};
+  o.Inside = true;
+  switch (Read) {
+  case ReadEA:
     DecodeEA(r, EaMode(Opcode), EaReg(Opcode), Size, o);
-    return o;
-  }
-  if (Allowed & KindMoveEA) {
+    break;
+  case ReadMoveEA:
     DecodeEA(r, MoveEaMode(Opcode), MoveEaReg(Opcode), Size, o);
-    return o;
-  }
-  switch (Allowed) {
-  case KindAn:
+    break;
+  case ReadPairPreDec: // the source of a register-pair form, from bits 0-2
+    o.Mode = ModePreDec;
+    o.Reg = static_cast<std::uint8_t>(LowReg(Opcode));
+    break;
+  case ReadPairPostInc:
+    o.Mode = ModePostInc;
+    o.Reg = static_cast<std::uint8_t>(LowReg(Opcode));
+    break;
+  case ReadAn:
     o.Mode = ModeAn;
     o.Reg = static_cast<std::uint8_t>(HighReg(Opcode));
     break;
-  case KindDn:
+  case ReadDn:
     o.Mode = ModeDn;
     o.Reg = static_cast<std::uint8_t>(HighReg(Opcode));
     break;
-  case KindAnLow:
+  case ReadAnLow:
     o.Mode = ModeAn;
     o.Reg = static_cast<std::uint8_t>(LowReg(Opcode));
     break;
-  case KindDnLow:
+  case ReadDnLow:
     o.Mode = ModeDn;
     o.Reg = static_cast<std::uint8_t>(LowReg(Opcode));
     break;
-  case KindSR: // the byte-sized forms reach only the condition-code byte
+  case ReadSR: // the byte-sized forms reach only the condition-code byte
     o.Mode = Size == 1 ? ModeCCR : ModeSR;
     break;
-  case KindUSP:
+  case ReadUSP:
     o.Mode = ModeUSP;
     break;
-  case KindDisp: // movep: d16(ay), the register in bits 0-2
+  case ReadDispLow: // movep: d16(ay), the register in bits 0-2
     DecodeEA(r, 5, LowReg(Opcode), Size, o);
     break;
-  case KindPreDec: // destination of the register-pair forms
+  case ReadPreDec: // the destination of the register-pair forms
     o.Mode = ModePreDec;
     o.Reg = static_cast<std::uint8_t>(HighReg(Opcode));
     break;
-  case KindPostInc:
+  case ReadPostInc:
     o.Mode = ModePostInc;
     o.Reg = static_cast<std::uint8_t>(HighReg(Opcode));
     break;
-  case KindRegList:
+  case ReadRegList:
     DecodeRegisterList(r, Opcode, o);
     break;
-  case KindImm:
-  case KindQuick:
-  case KindVector:
-  case KindByte:
-    DecodeValue(r, Opcode, Allowed, Relative, Size, o);
+  case ReadImm:
+    DecodeValue(r, Opcode, KindImm, false, Size, o);
     break;
-  default: // no operand
+  case ReadQuick:
+    DecodeValue(r, Opcode, KindQuick, false, Size, o);
+    break;
+  case ReadVector:
+    DecodeValue(r, Opcode, KindVector, false, Size, o);
+    break;
+  case ReadByte:
+    DecodeValue(r, Opcode, KindByte, false, Size, o);
+    break;
+  case ReadBranch16:
+    DecodeValue(r, Opcode, KindImm, true, Size, o);
+    break;
+  case ReadBranch8:
+    DecodeValue(r, Opcode, KindByte, true, Size, o);
+    break;
+  case ReadNone:
     break;
   }
-  return o;
 }
 
 // Reads the operands of row r from the word after the opcode: every one of a
 // row that fits, the ones up to the refused one of a row that does not.
-// Gives the number read; Out's position is where the row ends.
-int DecodeRow(int r, word Opcode, tFit Fit, sReader &Reader, sOperand (&Out)[2]) {
-  const sInstructionList &Row = InstructionsTable[r];
-  const int Size = RowSize(Row, Opcode).Size;
-  if (Row.NbOperandes == 0)
+// Gives the number read; the reader's position is where the row ends.
+int DecodeRow(int r, word Opcode, int Size, tFit Fit, sReader &Reader, sOperand (&Out)[2]) {
+  const sRowReads &Reads = RowReads[r];
+  if (Reads.Count == 0)
     return 0;
-  const int Count = (Row.NbOperandes == 2 && Fit != RefusedSource) ? 2 : 1;
-  if (Row.NbOperandes == 2 && Row.AllowedForDest == KindRegList) {
+  const int Count = (Reads.Count == 2 && Fit != RefusedSource) ? 2 : 1;
+  if (Reads.MaskFirst) {
     // movem from memory: the mask word comes first, the source's extension
     // words after it.
     const std::size_t MaskAt = Reader.Pos;
     Reader.Skip(2);
-    Out[0] = DecodeOperand(Reader, Opcode, Row.AllowedForSource, Size);
+    DecodeOperand(Reader, Opcode, Reads.Source, Size, Out[0]);
     if (Count == 2) {
       const std::size_t End = Reader.Pos;
       Reader.Pos = MaskAt;
-      Out[1] = DecodeOperand(Reader, Opcode, Row.AllowedForDest, Size);
+      DecodeOperand(Reader, Opcode, Reads.Dest, Size, Out[1]);
       Reader.Pos = End;
     }
     return Count;
   }
-  Out[0] = DecodeOperand(Reader, Opcode, Row.AllowedForSource, Size);
+  DecodeOperand(Reader, Opcode, Reads.Source, Size, Out[0]);
   if (Count == 2)
-    Out[1] = DecodeOperand(Reader, Opcode, Row.AllowedForDest, Size);
+    DecodeOperand(Reader, Opcode, Reads.Dest, Size, Out[1]);
   return Count;
 }
 
-// How an instruction of row r changes the flow, by its mnemonic.
-constexpr tFlow FlowOfRow(int r, int Form) {
-  const char *m = InstructionsTable[r].Mnemonic;
-  auto Is = [m](const char *t) {
-    int i = 0;
-    for (; t[i]; ++i)
-      if (m[i] != t[i])
-        return false;
-    return m[i] == '\0';
-  };
-  if (Is("rts"))
-    return FlowReturn;
-  if (Is("jmp"))
-    return FlowJump;
-  if (Is("jsr") || Is("bsr.w") || Is("bsr.s"))
-    return FlowCall;
-  if (Is("CCb.w") || Is("CCb.s"))
-    return Form == 0 ? FlowBranch : FlowConditional;
-  if (Is("CCdb"))
-    return FlowConditional;
-  return FlowNext;
+// The flow of an instruction of row r with mnemonic form Form.
+tFlow FlowOfRow(int r, int Form) {
+  const tFlow f = RowFlows[r];
+  return f == FlowBranch && Form != 0 ? FlowConditional : f;
 }
 
-// Which row fits each opcode, found once per opcode and kept: bits 0-6 the
-// row plus 1 (NoRow for none), bit 7 set when rows before it (or, for no
-// row, any row) were refused after reading operands, whose trials the trace
-// step replays. 0 for an opcode not looked at yet.
-constexpr std::uint8_t NoRow = 0x7F;
-constexpr std::uint8_t HasTrials = 0x80;
-static_assert(NbInstructions < NoRow, "a row number and 1 fit in seven bits");
-std::uint8_t Plans[0x10000];
-
-std::uint8_t PlanOf(word Opcode) {
-  std::uint8_t &Plan = Plans[Opcode];
-  if (Plan)
-    return Plan;
-  std::uint8_t Found = NoRow;
-  std::uint8_t Trials = 0;
-  const sRowGroup &Candidates = RowGroups[RowGroupOf(Opcode)];
-  for (int k = 0; k < Candidates.Count && Found == NoRow; ++k) {
-    const int r = Candidates.Rows[k];
-    const sInstructionList &Row = InstructionsTable[r];
-    if ((Opcode & Row.Mask) != Row.CleanOpcode || AddedRowRefuses(r, Opcode))
-      continue;
-    const tFit Fit = RowFit(r, Opcode);
-    if (Fit == Fits)
-      Found = static_cast<std::uint8_t>(r + 1);
-    else if (Fit != RefusedSize)
-      Trials = HasTrials;
-  }
-  Plan = static_cast<std::uint8_t>(Found | Trials);
-  return Plan;
-}
-
-void Finish(sInstruction &Out, int r, const sReader &Reader, const sOperand (&Ops)[2], int Count) {
-  const sInstructionList &Row = InstructionsTable[r];
-  const sRowSize Sized = RowSize(Row, Out.Opcode);
+void Finish(sInstruction &Out, int r, const sRowSize &Sized, const sReader &Reader, int Count) {
   Out.Row = static_cast<std::int16_t>(r);
   Out.Size = static_cast<std::int16_t>(Sized.Size);
   Out.Form = static_cast<std::uint8_t>(Sized.Form);
   Out.NbOperands = static_cast<std::uint8_t>(Count);
-  Out.Operands[0] = Ops[0];
-  Out.Operands[1] = Ops[1];
   Out.Overrun = Reader.Overrun;
   Out.Length = static_cast<std::uint8_t>(Reader.Pos - Out.Offset);
   Out.Flow = FlowOfRow(r, Sized.Form);
@@ -468,21 +351,30 @@ void Finish(sInstruction &Out, int r, const sReader &Reader, const sOperand (&Op
 } // namespace
 
 bool DecodeInstruction(const tBuffer *Image, word Offset, sInstruction &Out) {
-  Out = sInstruction();
   Out.Offset = Offset;
+  Out.Opcode = 0;
+  Out.Row = -1;
+  Out.Size = 0;
+  Out.Form = 0;
+  Out.NbOperands = 0;
+  Out.Length = 2;
+  Out.Overrun = false;
+  Out.Flow = FlowNext;
+  Out.NbTrials = 0;
+  Out.LastTry = 0;
   if (!WordAt(Image, Offset, Out.Opcode))
     return false;
   const word Opcode = Out.Opcode;
-  const std::uint8_t Plan = PlanOf(Opcode);
-  const int Winner = (Plan & NoRow) == NoRow ? -1 : (Plan & NoRow) - 1;
+  const std::uint8_t Plan = RowPlans[Opcode];
+  const int Winner = (Plan & RowPlanNone) == RowPlanNone ? -1 : (Plan & RowPlanNone) - 1;
 
-  if (!(Plan & HasTrials)) {
+  if (!(Plan & RowPlanTrials)) {
     if (Winner < 0)
       return true;
     sReader Reader{Image, std::size_t(Offset) + 2, false};
-    sOperand Ops[2];
-    const int Count = DecodeRow(Winner, Opcode, Fits, Reader, Ops);
-    Finish(Out, Winner, Reader, Ops, Count);
+    const sRowSize Sized = RowSize(InstructionsTable[Winner], Opcode);
+    const int Count = DecodeRow(Winner, Opcode, Sized.Size, Fits, Reader, Out.Operands);
+    Finish(Out, Winner, Sized, Reader, Count);
     return true;
   }
 
@@ -497,14 +389,15 @@ bool DecodeInstruction(const tBuffer *Image, word Offset, sInstruction &Out) {
     Out.LastTry = static_cast<std::uint8_t>(Try);
     const tFit Fit = RowFit(r, Opcode);
     sReader Reader{Image, std::size_t(Offset) + 2, false};
-    sOperand Ops[2];
+    const sRowSize Sized = RowSize(Row, Opcode);
     if (Fit == Fits) {
-      const int Count = DecodeRow(r, Opcode, Fit, Reader, Ops);
-      Finish(Out, r, Reader, Ops, Count);
+      const int Count = DecodeRow(r, Opcode, Sized.Size, Fit, Reader, Out.Operands);
+      Finish(Out, r, Sized, Reader, Count);
       return true;
     }
+    sOperand Ops[2];
     if (Fit != RefusedSize) {
-      const int Count = DecodeRow(r, Opcode, Fit, Reader, Ops);
+      const int Count = DecodeRow(r, Opcode, Sized.Size, Fit, Reader, Ops);
       for (int i = 0; i < Count && Out.NbTrials < MaxTrialOperands; ++i)
         Out.Trials[Out.NbTrials++] = {Ops[i], static_cast<std::uint8_t>(Try)};
     }

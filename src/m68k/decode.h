@@ -36,21 +36,23 @@ enum tOperandMode : std::uint8_t {
   ModeRegList, // a movem register list
 };
 
+// A plain structure, filled by the decoder: an operand starts as
+// sOperand{}, which is no operand (Inside false until its words are read).
 struct sOperand {
-  tOperandMode Mode = ModeNone;
-  std::uint8_t Reg = 0;     // the register; of ModeIndex, the base register
-  std::uint8_t Index = 0;   // ModeIndex, ModePCIndex: bits 0-2 the index register,
-                            // bit 3 set for an address register, bit 4 for a long index
-  std::uint8_t NbWords = 0; // extension words the operand reads
-  bool Inside = true;       // they all lie inside the image
-  bool Lookup = false;      // a stored reference in them replaces the number
-  bool WordLookup = false;  // ... and must then be a word-sized one
-  word At = 0;              // program offset of the first extension word
+  tOperandMode Mode;
+  std::uint8_t Reg;     // the register; of ModeIndex, the base register
+  std::uint8_t Index;   // ModeIndex, ModePCIndex: bits 0-2 the index register,
+                        // bit 3 set for an address register, bit 4 for a long index
+  std::uint8_t NbWords; // extension words the operand reads
+  bool Inside;          // they all lie inside the image
+  bool Lookup;          // a stored reference in them replaces the number
+  bool WordLookup;      // ... and must then be a word-sized one
+  word At;              // program offset of the first extension word
   // As the listing shows it: the signed displacement (ModeDisp, ModeIndex,
   // ModePCIndex), the address (ModeAbsW, ModeAbsL), the immediate data, the
   // value, the register mask (d0 in bit 0 to a7 in bit 15).
-  longword Value = 0;
-  word Target = 0; // ModePCDisp, ModeBranch: the program offset reached
+  longword Value;
+  word Target; // ModePCDisp, ModeBranch: the program offset reached
 };
 
 // An operand read by a row that was tried and refused before the one that
@@ -65,20 +67,22 @@ struct sTrialOperand {
 
 constexpr int MaxTrialOperands = 8;
 
+// Filled by DecodeInstruction: the operands past NbOperands and the trials
+// past NbTrials are left as they were.
 struct sInstruction {
-  word Offset = 0;
-  word Opcode = 0;
-  std::int16_t Row = -1;    // the row that fits; -1 for a word that no row fits
-  std::int16_t Size = 0;    // 1, 2 or 4 bytes, or the row's own size code
-  std::uint8_t Form = 0;    // the mnemonic's form (see MnemonicTexts)
-  std::uint8_t NbOperands = 0;
-  sOperand Operands[2];     // source, then destination
-  std::uint8_t Length = 2;  // in bytes; 2 for an illegal word
-  bool Overrun = false;     // its words run past the image: it is not listed
-  tFlow Flow = FlowNext;
+  word Offset;
+  word Opcode;
+  std::int16_t Row;     // the row that fits; -1 for a word that no row fits
+  std::int16_t Size;    // 1, 2 or 4 bytes, or the row's own size code
+  std::uint8_t Form;    // the mnemonic's form (see MnemonicTexts)
+  std::uint8_t NbOperands;
+  sOperand Operands[2]; // source, then destination
+  std::uint8_t Length;  // in bytes; 2 for an illegal word
+  bool Overrun;         // its words run past the image: it is not listed
+  tFlow Flow;
 
-  std::uint8_t NbTrials = 0;
-  std::uint8_t LastTry = 0; // the number of the last row tried
+  std::uint8_t NbTrials;
+  std::uint8_t LastTry; // the number of the last row tried
   sTrialOperand Trials[MaxTrialOperands];
 };
 

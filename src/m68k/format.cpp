@@ -115,6 +115,10 @@ bool IsLongBranch(const sInstruction &I, bool &IsBra) {
 
 } // namespace
 
+void FormatListingOperand(const sOperand &o, const sOperandName &Name, TextWriter &w) {
+  PutOperand(w, o, Name);
+}
+
 void FormatListingLine(const sInstruction &I, const sOperandName (&Names)[2], TextWriter &w) {
   if (I.Row < 0) {
     (w << "dc.w\t$").Hex(I.Opcode, 4) << "\t; Illegal";

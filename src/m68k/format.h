@@ -27,3 +27,6 @@ constexpr std::size_t LineTextMax = 4 * OperandTextMax + 96;
 // "dc.w\t$XXXX\t; Illegal", and for bra.w and bsr.w the two data words that
 // keep an assembler from shortening them, with the ordinary form as comment.
 void FormatListingLine(const sInstruction &I, const sOperandName (&Names)[2], TextWriter &w);
+
+// Writes one operand as the listing's line writes it.
+void FormatListingOperand(const sOperand &o, const sOperandName &Name, TextWriter &w);

@@ -333,8 +333,243 @@ constexpr bool NoSizedConditionRow() {
 }
 static_assert(NoSizedConditionRow(), "a CC row takes no size suffix");
 
+// Whether two texts are the same.
+constexpr bool SameText(const char *a, const char *b) {
+  int i = 0;
+  for (; a[i] && a[i] == b[i]; ++i) {
+  }
+  return a[i] == b[i];
+}
+constexpr tFlow RowFlowOf(const char *m) {
+  if (SameText(m, "rts"))
+    return FlowReturn;
+  if (SameText(m, "jmp"))
+    return FlowJump;
+  if (SameText(m, "jsr") || SameText(m, "bsr.w") || SameText(m, "bsr.s"))
+    return FlowCall;
+  if (SameText(m, "CCb.w") || SameText(m, "CCb.s"))
+    return FlowBranch;
+  if (SameText(m, "CCdb"))
+    return FlowConditional;
+  return FlowNext;
+}
+constexpr std::array<tFlow, NbInstructions> MakeRowFlows() {
+  std::array<tFlow, NbInstructions> f{};
+  for (int r = 0; r < NbInstructions; ++r)
+    f[r] = RowFlowOf(InstructionsTable[r].Mnemonic);
+  return f;
+}
+
+// Which rows fit an opcode, by its fields alone.
+constexpr std::array<sRowGroup, NbRowGroups> RowGroupsTable = MakeRowGroups();
+
+// sbcd, subx, abcd, addx -(ay),-(ax) and cmpm (ay)+,(ax)+: the memory form
+// of these instructions has 001 in bits 3-5 (the R/M bit set), the source
+// register in bits 0-2 and the destination in bits 9-11. Their source kind
+// set is the field bit with the predecrement or postincrement bit alone.
+constexpr bool IsRegisterPairSource(std::int32_t Allowed) {
+  return Allowed == (KindEA | KindPreDec) || Allowed == (KindEA | KindPostInc);
+}
+
+// The kind of the effective address of mode Mode and register Reg, without
+// reading anything.
+constexpr std::int32_t KindOfMode(int Mode, int Reg) {
+  if (Mode < 7)
+    return std::int32_t(1) << Mode;
+  return Reg <= 4 ? KindAbsW << Reg : 0;
+}
+
+// Whether an operand of the kind set Allowed fits the opcode, for a row of
+// size Size. Only the effective addresses and the register-pair sources can
+// be refused.
+constexpr bool OperandFits(std::int32_t Allowed, word Opcode, int Size) {
+  Allowed &= ~KindRelative;
+  if (IsRegisterPairSource(Allowed))
+    return EaMode(Opcode) == 1;
+  std::int32_t Kind = 0;
+  if (Allowed & KindEA)
+    Kind = KindOfMode(EaMode(Opcode), EaReg(Opcode));
+  else if (Allowed & KindMoveEA)
+    Kind = KindOfMode(MoveEaMode(Opcode), MoveEaReg(Opcode));
+  else
+    return true;
+  // A byte-sized operation never takes an address register on the 68000.
+  return (Kind & Allowed) != 0 && !(Size == 1 && Kind == KindAn);
+}
+
+constexpr sRowSize SizeOfRow(const sInstructionList &Row, word Opcode) {
+  int Size = Row.SizeOperandes;
+  int Form = 0;
+  if (Row.SizeOperandes & 8) {
+    const int Field = SizeField(Opcode);
+    Size = Field == 3 ? 0 : (1 << Field);
+    Form = Field;
+  }
+  if (Row.Mnemonic[0] == 'C')
+    Form = ConditionField(Opcode);
+  else if (Row.Mnemonic[0] == 'F' && LeftBit(Opcode))
+    Form += 3;
+  return {Size, Form};
+}
+
+constexpr tFit FitOfRow(int r, word Opcode) {
+  const sInstructionList &Row = InstructionsTable[r];
+  const int Size = SizeOfRow(Row, Opcode).Size;
+  if (Size == 0 && (Row.SizeOperandes & 8))
+    return RefusedSize;
+  if (Row.NbOperandes >= 1 && !OperandFits(Row.AllowedForSource, Opcode, Size))
+    return RefusedSource;
+  if (Row.NbOperandes == 2 && !OperandFits(Row.AllowedForDest, Opcode, Size))
+    return RefusedDest;
+  return Fits;
+}
+
+// The rows added for the rest of the 68000's instructions are checked before
+// anything of them is read: refused, they leave nothing behind, and the words
+// that they refuse are listed as they always were.
+constexpr bool AddedRowRefusesIt(int r, word Opcode) {
+  return r >= FirstAddedRow && FitOfRow(r, Opcode) != Fits;
+}
+
+// Whether the operands that a refused row reads can meet anything (a label,
+// a stored reference) that the row that fits does not meet in the same
+// place: a row whose operands are read from the same fields at the same size
+// as the fitting row's meets the same things, in the same order, and its
+// replay can be left out.
+constexpr bool ReadsLikeOperand(std::int32_t a, std::int32_t b) {
+  const std::int32_t Fields = KindEA | KindMoveEA;
+  if ((a & Fields) || (b & Fields))
+    return (a & Fields) == (b & Fields);
+  return a == b;
+}
+constexpr bool CanMeet(std::int32_t Allowed, word Opcode) {
+  if (Allowed & KindRelative)
+    return true;
+  Allowed &= ~KindRelative;
+  if (IsRegisterPairSource(Allowed))
+    return false;
+  int Mode = -1, Reg = 0;
+  if (Allowed & KindEA) {
+    Mode = EaMode(Opcode);
+    Reg = EaReg(Opcode);
+  } else if (Allowed & KindMoveEA) {
+    Mode = MoveEaMode(Opcode);
+    Reg = MoveEaReg(Opcode);
+  } else {
+    return Allowed == KindImm;
+  }
+  return Mode == 7 && (Reg == 0 || Reg == 1 || Reg == 2 || Reg == 4);
+}
+constexpr bool TrialMatters(int r, tFit Fit, int Winner, word Opcode) {
+  const sInstructionList &Row = InstructionsTable[r];
+  const std::int32_t Read[2] = {Row.AllowedForSource, Row.AllowedForDest};
+  const int Count = Row.NbOperandes == 0 ? 0 : (Row.NbOperandes == 2 && Fit != RefusedSource) ? 2 : 1;
+  bool Meets = false;
+  for (int i = 0; i < Count; ++i)
+    Meets = Meets || CanMeet(Read[i], Opcode);
+  if (!Meets)
+    return false;
+  if (Winner < 0)
+    return true;
+  const sInstructionList &W = InstructionsTable[Winner];
+  if (SizeOfRow(Row, Opcode).Size != SizeOfRow(W, Opcode).Size ||
+      (Row.AllowedForDest == KindRegList) != (W.AllowedForDest == KindRegList) ||
+      W.NbOperandes < Count)
+    return true;
+  const std::int32_t Fitting[2] = {W.AllowedForSource, W.AllowedForDest};
+  for (int i = 0; i < Count; ++i)
+    if (!ReadsLikeOperand(Read[i], Fitting[i]))
+      return true;
+  return false;
+}
+
+// The plan of each opcode (see RowPlans).
+constexpr std::uint8_t PlanOfOpcode(word Opcode) {
+  // The row that fits, then whether the rows refused before it must be
+  // replayed.
+  const sRowGroup &Candidates = RowGroupsTable[RowGroupOf(Opcode)];
+  int Winner = -1;
+  for (int k = 0; k < Candidates.Count && Winner < 0; ++k) {
+    const int r = Candidates.Rows[k];
+    const sInstructionList &Row = InstructionsTable[r];
+    if ((Opcode & Row.Mask) == Row.CleanOpcode && !AddedRowRefusesIt(r, Opcode) &&
+        FitOfRow(r, Opcode) == Fits)
+      Winner = r;
+  }
+  std::uint8_t Trials = 0;
+  for (int k = 0; k < Candidates.Count; ++k) {
+    const int r = Candidates.Rows[k];
+    const sInstructionList &Row = InstructionsTable[r];
+    if (r == Winner)
+      break;
+    if ((Opcode & Row.Mask) != Row.CleanOpcode || AddedRowRefusesIt(r, Opcode))
+      continue;
+    const tFit Fit = FitOfRow(r, Opcode);
+    if (Fit != RefusedSize && TrialMatters(r, Fit, Winner, Opcode))
+      Trials = RowPlanTrials;
+  }
+  return static_cast<std::uint8_t>((Winner < 0 ? RowPlanNone : Winner + 1) | Trials);
+}
+
+constexpr std::array<std::uint8_t, 0x10000> MakeRowPlans() {
+  std::array<std::uint8_t, 0x10000> p{};
+  for (unsigned Opcode = 0; Opcode < 0x10000; ++Opcode)
+    p[Opcode] = PlanOfOpcode(static_cast<word>(Opcode));
+  return p;
+}
+// How an operand of a kind set is read.
+constexpr tOperandRead ReadOfKinds(std::int32_t Allowed) {
+  if (Allowed == (KindRelative | KindImm))
+    return ReadBranch16;
+  if (Allowed == (KindRelative | KindByte))
+    return ReadBranch8;
+  if (Allowed == (KindEA | KindPreDec))
+    return ReadPairPreDec;
+  if (Allowed == (KindEA | KindPostInc))
+    return ReadPairPostInc;
+  if (Allowed & KindEA)
+    return ReadEA;
+  if (Allowed & KindMoveEA)
+    return ReadMoveEA;
+  switch (Allowed) {
+  case KindAn: return ReadAn;
+  case KindDn: return ReadDn;
+  case KindAnLow: return ReadAnLow;
+  case KindDnLow: return ReadDnLow;
+  case KindSR: return ReadSR;
+  case KindUSP: return ReadUSP;
+  case KindDisp: return ReadDispLow;
+  case KindPreDec: return ReadPreDec;
+  case KindPostInc: return ReadPostInc;
+  case KindRegList: return ReadRegList;
+  case KindImm: return ReadImm;
+  case KindQuick: return ReadQuick;
+  case KindVector: return ReadVector;
+  case KindByte: return ReadByte;
+  default: return ReadNone;
+  }
+}
+
+constexpr std::array<sRowReads, NbInstructions> MakeRowReads() {
+  std::array<sRowReads, NbInstructions> Reads{};
+  for (int r = 0; r < NbInstructions; ++r) {
+    const sInstructionList &Row = InstructionsTable[r];
+    Reads[r].Count = static_cast<std::uint8_t>(Row.NbOperandes);
+    Reads[r].Source = Row.NbOperandes >= 1 ? ReadOfKinds(Row.AllowedForSource) : ReadNone;
+    Reads[r].Dest = Row.NbOperandes == 2 ? ReadOfKinds(Row.AllowedForDest) : ReadNone;
+    Reads[r].MaskFirst = Row.NbOperandes == 2 && Row.AllowedForDest == KindRegList;
+  }
+  return Reads;
+}
+
 } // namespace
 
-constexpr std::array<sRowGroup, NbRowGroups> RowGroups = MakeRowGroups();
+constexpr std::array<sRowGroup, NbRowGroups> RowGroups = RowGroupsTable;
+constexpr std::array<std::uint8_t, 0x10000> RowPlans = MakeRowPlans();
+
+tFit RowFit(int r, word Opcode) { return FitOfRow(r, Opcode); }
+bool AddedRowRefuses(int r, word Opcode) { return r >= FirstAddedRow && FitOfRow(r, Opcode) != Fits; }
+constexpr std::array<tFlow, NbInstructions> RowFlows = MakeRowFlows();
+constexpr std::array<sRowReads, NbInstructions> RowReads = MakeRowReads();
 constexpr std::array<std::array<sMnemonicText, 16>, NbInstructions> MnemonicTexts =
     MakeMnemonicTexts();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/types.h"
+#include "run/model.h"
 
 // Operand kinds: bits of AllowedForSource and AllowedForDest. The mode bits
 // (0-11) are also the kinds of the effective addresses that the decoder meets.
@@ -73,6 +74,10 @@ struct sMnemonicText {
   std::uint8_t Length;
 };
 extern const std::array<std::array<sMnemonicText, 16>, NbInstructions> MnemonicTexts;
+// How an instruction of each row changes the flow, by its mnemonic, made from
+// the table when doorstep is compiled. FlowBranch stands for the Bcc rows,
+// whose condition 0 (bra) branches and whose others are conditional.
+extern const std::array<tFlow, NbInstructions> RowFlows;
 
 // Opcode bit fields.
 constexpr int ConditionField(word Op) { return (Op >> 8) & 0xF; } // Bcc, DBcc, Scc
@@ -88,3 +93,73 @@ constexpr int VectorField(word Op) { return Op & 0xF; }          // trap vector
 constexpr int ByteField(word Op) { return Op & 0xFF; }           // moveq data, short branch
 constexpr bool LeftBit(word Op) { return (Op & 0x100) != 0; }    // shift and rotate direction
 
+// Which row fits each opcode, found from the opcode's fields when doorstep
+// is compiled: bits 0-6 the row plus 1 (RowPlanNone for none), bit 7 set when
+// rows tried before it (or, for none, any row tried) were refused after
+// reading operands that can meet labels or stored references elsewhere than
+// the fitting row's do: their reads are replayed by the trace step.
+constexpr std::uint8_t RowPlanNone = 0x7F;
+constexpr std::uint8_t RowPlanTrials = 0x80;
+static_assert(NbInstructions < RowPlanNone, "a row number and 1 fit in seven bits");
+extern const std::array<std::uint8_t, 0x10000> RowPlans;
+
+// How far row r gets with Opcode: refused for its size field, refused at its
+// source, at its destination, or fitting.
+enum tFit { RefusedSize, RefusedSource, RefusedDest, Fits };
+tFit RowFit(int r, word Opcode);
+// The size of a row for an opcode (the width of a sized row's size field, 0
+// for size field 11, which fits no sized row), and the form of its mnemonic.
+struct sRowSize {
+  int Size;
+  int Form;
+};
+inline sRowSize RowSize(const sInstructionList &Row, word Opcode) {
+  int Size = Row.SizeOperandes;
+  int Form = 0;
+  if (Row.SizeOperandes & 8) {
+    const int Field = SizeField(Opcode);
+    Size = Field == 3 ? 0 : (1 << Field);
+    Form = Field;
+  }
+  if (Row.Mnemonic[0] == 'C')
+    Form = ConditionField(Opcode);
+  else if (Row.Mnemonic[0] == 'F' && LeftBit(Opcode))
+    Form += 3;
+  return {Size, Form};
+}
+
+// How each operand of a row is read, made from its kind set when doorstep is
+// compiled.
+enum tOperandRead : std::uint8_t {
+  ReadNone,
+  ReadEA,          // the effective address of bits 0-5
+  ReadMoveEA,      // the move destination of bits 6-11
+  ReadPairPreDec,  // -(ay) of a register-pair form, ay in bits 0-2
+  ReadPairPostInc, // (ay)+ of cmpm
+  ReadAn,          // an address register in bits 9-11
+  ReadDn,          // a data register in bits 9-11
+  ReadAnLow,       // an address register in bits 0-2
+  ReadDnLow,       // a data register in bits 0-2
+  ReadSR,          // sr, or ccr for a byte-sized row
+  ReadUSP,
+  ReadDispLow,     // d16(ay) of movep, ay in bits 0-2
+  ReadPreDec,      // -(ax) of a register-pair form, ax in bits 9-11
+  ReadPostInc,     // (ax)+ of cmpm
+  ReadRegList,     // a movem mask word
+  ReadImm,         // immediate data of the row's size
+  ReadQuick,       // the quick value of bits 9-11
+  ReadVector,      // the trap vector of bits 0-3
+  ReadByte,        // the byte of moveq
+  ReadBranch16,    // a 16-bit branch displacement
+  ReadBranch8,     // the 8-bit branch displacement of the opcode
+};
+struct sRowReads {
+  tOperandRead Source, Dest;
+  std::uint8_t Count;
+  bool MaskFirst; // movem from memory: the mask word comes before the source's words
+};
+extern const std::array<sRowReads, NbInstructions> RowReads;
+// The rows added for the rest of the 68000's instructions are checked before
+// anything of them is read: refused, they leave nothing behind, and the words
+// that they refuse are listed as they always were.
+bool AddedRowRefuses(int r, word Opcode);

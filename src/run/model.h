@@ -53,8 +53,8 @@ enum tTable : std::uint8_t { TableImport, TableRomCall, TableRamCall, TableReloc
 struct sReference {
   word Site;
   tTable Table;
-  word Entry; // index of its entry in Imports, RomCalls or RamCalls; for a
-              // relocation its target; for BSS its offset into the area
+  word Entry; // for a relocation its target; for BSS its offset into the area
+  std::string Name;
 };
 
 struct sLibrary {
