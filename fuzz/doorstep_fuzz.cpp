@@ -12,7 +12,8 @@
 // next input. Anything else, a status other than 0 or 1, a sanitizer report,
 // a leak between runs or a run that takes too long, is a finding.
 //
-// Standard output (the listing) goes to /dev/null; the messages on standard
+// Each input is run twice, as the listing and as the records for tools.
+// Standard output goes to /dev/null; the messages on standard
 // error are best silenced with -close_fd_mask=2, which keeps libFuzzer's own
 // reports (tools/fuzz does so).
 #include <fcntl.h>
@@ -95,19 +96,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   else
     InfoFile->Fill(Data + Split + Separator.size(), Size - Split - Separator.size());
 
+  // The listing, then the records for tools, of the same files.
   char Program[] = "doorstep";
-  char *Argv[] = {Program, VarFile->Path.data(), InfoFile->Path.data(), nullptr};
-  int Status;
-  try {
-    Status = RunDoorstep(3, Argv);
-  } catch (const RunExit &Exit) {
-    Status = Exit.Status;
+  char Records[] = "--records";
+  char *Listing[] = {Program, VarFile->Path.data(), InfoFile->Path.data(), nullptr};
+  char *AsRecords[] = {Program, Records, VarFile->Path.data(), InfoFile->Path.data(), nullptr};
+  for (char **Argv : {Listing, AsRecords}) {
+    int Status;
+    try {
+      Status = RunDoorstep(Argv == Listing ? 3 : 4, Argv);
+    } catch (const RunExit &Exit) {
+      Status = Exit.Status;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ResetRun();
+    // doorstep ends with 0 or 1 and nothing else.
+    if (Status != 0 && Status != 1)
+      __builtin_trap();
   }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ResetRun();
-  // doorstep ends with 0 or 1 and nothing else.
-  if (Status != 0 && Status != 1)
-    __builtin_trap();
   return 0;
 }

@@ -1,6 +1,7 @@
 // Golden cases: each folder of tests/golden holds a variable file (prog.89z),
 // an optional info file (prog.nfo) and what doorstep must print for them
-// (stdout, stderr, status). tools/regen-golden rewrites the expected files of
+// (stdout, stderr, status), and the records for tools of the same run
+// (records). tools/regen-golden rewrites the expected files of
 // a case on purpose; read the difference before committing it.
 #include <gtest/gtest.h>
 
@@ -24,6 +25,12 @@ TEST(Golden, EveryCaseMatchesByteForByte) {
     EXPECT_EQ(o.Out, fixture::ReadFile(d / "stdout")) << d;
     EXPECT_EQ(o.Err, fixture::ReadFile(d / "stderr")) << d;
     EXPECT_EQ(o.Status, std::stoi(fixture::ReadFile(d / "status"))) << d;
+    // The records of the same run, with the listing's standard error and status.
+    auto r = fixture::RunDoorstep(
+        {"--records", (d / "prog.89z").string(), (d / "prog.nfo").string()});
+    EXPECT_EQ(r.Out, fixture::ReadFile(d / "records")) << d;
+    EXPECT_EQ(r.Err, fixture::ReadFile(d / "stderr")) << d;
+    EXPECT_EQ(r.Status, std::stoi(fixture::ReadFile(d / "status"))) << d;
   }
   EXPECT_GT(Cases, 0) << "no golden case found in " << Root;
 }
