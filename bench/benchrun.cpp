@@ -12,7 +12,9 @@
 //       doorstep, the reference then the floor; prints the median wall time
 //       with its interquartile range, doorstep's peak resident memory, the
 //       ratios of doorstep's time to the other two, and the targets at 64 KB
-//       with the growth from 32 KB; exit status 3 when a target is missed
+//       with the growth from 32 KB (doorstep's 64 KB / 32 KB time against
+//       the reference's, round by round); exit status 3 when a target is
+//       missed
 //
 // Standard output and standard error of the timed runs go to /dev/null.
 #include <fcntl.h>
@@ -247,13 +249,14 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
   struct Row {
     Stats Doorstep, Objdump, Floor;
     double PeakMiB;
+    std::size_t Index; // into Taken
   };
   std::map<std::string, Row> Rows;
   for (std::size_t k = 0; k < All.size(); ++k) {
     const Case &c = All[k];
     const auto Bytes = fs::file_size(c.Base.string() + ".bin");
     const Row r{Summarise(Taken[k].Doorstep), Summarise(Taken[k].Objdump),
-                Summarise(Taken[k].Floor), double(Taken[k].PeakKiB) / 1024.0};
+                Summarise(Taken[k].Floor), double(Taken[k].PeakKiB) / 1024.0, k};
     Rows[c.Name] = r;
     std::printf("| %s | %ju | %.2f (%.2f–%.2f) | %.1f | %.2f (%.2f–%.2f) | %.2f "
                 "| %.2f (%.2f–%.2f) | %.2f |\n",
@@ -263,7 +266,12 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
                 r.Floor.Q3, r.Doorstep.Median / r.Floor.Median);
   }
 
-  // The targets, on the 64 KB inputs of every shape (growth: from 32 KB).
+  // The targets, on the 64 KB inputs of every shape. The growth from 32 KB
+  // is doorstep's against the reference's: in each round, doorstep's 64 KB
+  // time over its 32 KB time, divided by the same ratio of objdump's, which
+  // does work in proportion to the data; a spell of the machine that slows
+  // one round weighs on both. Its median is judged; the two ratios shown are
+  // the medians of their own per-round values.
   std::vector<std::string> Shapes;
   for (const auto &c : All)
     if (std::find(Shapes.begin(), Shapes.end(), c.Shape) == Shapes.end())
@@ -274,20 +282,29 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
     if (Small == Rows.end() || Large == Rows.end())
       continue;
     if (Judged == 0) {
-      std::printf("\nTargets at 64 KB: doorstep/objdump at most 0.30, doorstep/floor at most 5,\n"
-                  "peak memory at most 8 MiB, 64 KB time / 32 KB time at most 1.9.\n\n");
-      std::printf("| shape | doorstep/objdump | doorstep/floor | peak MiB | 64 KB / 32 KB |\n");
-      std::printf("|---|---:|---:|---:|---:|\n");
+      std::printf("\nTargets at 64 KB: doorstep/objdump at most 0.20, doorstep/floor at most 4,\n"
+                  "peak memory at most 8 MiB, growth from 32 KB at most 1.05 (the median over\n"
+                  "the rounds of doorstep's 64 KB / 32 KB time divided by objdump's).\n\n");
+      std::printf("| shape | doorstep/objdump | doorstep/floor | peak MiB | doorstep 64/32 "
+                  "| objdump 64/32 | growth |\n");
+      std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
     }
     const Row &l = Large->second;
+    const Samples &Big = Taken[l.Index], &Half = Taken[Small->second.Index];
+    std::vector<double> DoorstepGrowth, ObjdumpGrowth, Relative;
+    for (std::size_t r = 0; r < Big.Doorstep.size(); ++r) {
+      DoorstepGrowth.push_back(Big.Doorstep[r] / Half.Doorstep[r]);
+      ObjdumpGrowth.push_back(Big.Objdump[r] / Half.Objdump[r]);
+      Relative.push_back(DoorstepGrowth.back() / ObjdumpGrowth.back());
+    }
     const std::string ToObjdump =
-        Judge(l.Doorstep.Median / l.Objdump.Median, 0.30, "%.2f", Missed);
-    const std::string ToFloor = Judge(l.Doorstep.Median / l.Floor.Median, 5, "%.2f", Missed);
+        Judge(l.Doorstep.Median / l.Objdump.Median, 0.20, "%.2f", Missed);
+    const std::string ToFloor = Judge(l.Doorstep.Median / l.Floor.Median, 4, "%.2f", Missed);
     const std::string Memory = Judge(l.PeakMiB, 8, "%.1f", Missed);
-    const std::string Growth =
-        Judge(l.Doorstep.Median / Small->second.Doorstep.Median, 1.9, "%.2f", Missed);
-    std::printf("| %s | %s | %s | %s | %s |\n", s.c_str(), ToObjdump.c_str(), ToFloor.c_str(),
-                Memory.c_str(), Growth.c_str());
+    const std::string Growth = Judge(Summarise(Relative).Median, 1.05, "%.2f", Missed);
+    std::printf("| %s | %s | %s | %s | %.2f | %.2f | %s |\n", s.c_str(), ToObjdump.c_str(),
+                ToFloor.c_str(), Memory.c_str(), Summarise(DoorstepGrowth).Median,
+                Summarise(ObjdumpGrowth).Median, Growth.c_str());
     Judged += 4;
   }
   if (Judged == 0)
