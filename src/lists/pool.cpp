@@ -43,16 +43,19 @@ sBlock *Blocks = nullptr; // every block from Errmalloc, the newest first
 // items, texts and index tables; in 4 KB pages that is over 600 page faults,
 // each dearer than the work done on the page, while the kernel can back a
 // region marked for it with 2 MB pages, one fault each. The reservation
-// costs nothing until touched, and its memory comes zero-filled.
+// costs nothing until touched, and its memory comes zero-filled. It is sized
+// to the program, 64 bytes an offset in whole large pages, which a program
+// fills to some three quarters: what a larger one needs past it comes from
+// the allocator.
 void *RegionMap = nullptr;                     // what mmap gave, for munmap
 std::size_t RegionMapBytes = 0;
 char *RegionNext = nullptr;
 char *RegionEnd = nullptr;
 
-void OpenRegion() {
+void OpenRegion(std::size_t Span) {
 #if DOORSTEP_REGION
-  constexpr std::size_t RegionBytes = std::size_t(64) << 20;
   constexpr std::size_t LargePage = std::size_t(2) << 20;
+  const std::size_t RegionBytes = (Span * 64 + LargePage - 1) & ~(LargePage - 1);
   // One large page more than needed, so that the region can start on a
   // large-page boundary.
   const std::size_t Bytes = RegionBytes + LargePage;
@@ -66,6 +69,8 @@ void OpenRegion() {
   RegionNext = reinterpret_cast<char *>(Aligned);
   RegionEnd = RegionNext + RegionBytes;
   madvise(RegionNext, RegionBytes, MADV_HUGEPAGE); // a hint: without it, 4 KB pages
+#else
+  (void)Span;
 #endif
 }
 
@@ -181,7 +186,7 @@ tOffsetIndex TakeIndexTable() {
 void ExpectOffsetsBelow(std::size_t Span) {
   ExpectedSpan = std::min(Span, NbOffsets);
   if (Span >= LargeProgram && !RegionMap)
-    OpenRegion();
+    OpenRegion(ExpectedSpan);
 }
 
 void ReleaseIndexTable(tOffsetIndex Table) {

@@ -40,7 +40,7 @@ struct sReader {
 // The brief extension word of the indexed modes: bit 15 address (1) or data
 // (0) index register, bits 12-14 its number, bit 11 long (1) or word (0)
 // index, bits 0-7 a signed displacement; bits 8-10 are not looked at.
-void TakeIndex(sReader &r, sOperand &o) {
+[[gnu::always_inline]] inline void TakeIndex(sReader &r, sOperand &o) {
   word Ext = 0;
   o.NbWords = 1;
   o.Inside = r.Take(Ext);
@@ -52,7 +52,8 @@ void TakeIndex(sReader &r, sOperand &o) {
 // The effective address of mode Mode and register Reg, for a row of size
 // Size. Gives its kind (the operand-kind bit of its mode), 0 for the mode 7
 // registers that name no mode.
-std::int32_t DecodeEA(sReader &r, int Mode, int Reg, int Size, sOperand &o) {
+[[gnu::always_inline]] inline std::int32_t DecodeEA(sReader &r, int Mode, int Reg, int Size,
+                                                   sOperand &o) {
   o.Reg = static_cast<std::uint8_t>(Reg);
   o.At = static_cast<word>(r.Pos);
   word High = 0;
@@ -153,8 +154,8 @@ std::int32_t DecodeEA(sReader &r, int Mode, int Reg, int Size, sOperand &o) {
 // opcode; with Relative, a branch displacement that reaches a target. The
 // value is kept as the listing prints it: data of one word or byte sign
 // extended, the others as they are.
-void DecodeValue(sReader &r, word Opcode, std::int32_t Kind, bool Relative, int Size,
-                 sOperand &o) {
+[[gnu::noinline]] void DecodeValue(sReader &r, word Opcode, std::int32_t Kind, bool Relative,
+                                   int Size, sOperand &o) {
   const word PointTo = static_cast<word>(r.Pos);
   longword Value = 0;
   std::int32_t SValue = 0;
@@ -210,7 +211,7 @@ void DecodeValue(sReader &r, word Opcode, std::int32_t Kind, bool Relative, int 
 // A movem register list: the mask names d0 in bit 0 and a7 in bit 15, except
 // with a predecrement address, where the 68000 stores it the other way round
 // (d0 in bit 15). The value holds it in the first order.
-void DecodeRegisterList(sReader &r, word Opcode, sOperand &o) {
+[[gnu::noinline]] void DecodeRegisterList(sReader &r, word Opcode, sOperand &o) {
   word Mask = 0;
   o.Mode = ModeRegList;
   o.At = static_cast<word>(r.Pos);
@@ -227,7 +228,8 @@ void DecodeRegisterList(sReader &r, word Opcode, sOperand &o) {
 }
 
 // One operand of a row, read as its code says, into o.
-void DecodeOperand(sReader &r, word Opcode, tOperandRead Read, int Size, sOperand &o) {
+[[gnu::always_inline]] inline void DecodeOperand(sReader &r, word Opcode, tOperandRead Read,
+                                                 int Size, sOperand &o) {
   o = sOperand{};
   o.Inside = true;
   switch (Read) {
@@ -307,7 +309,8 @@ void DecodeOperand(sReader &r, word Opcode, tOperandRead Read, int Size, sOperan
 // Reads the operands of row r from the word after the opcode: every one of a
 // row that fits, the ones up to the refused one of a row that does not.
 // Gives the number read; the reader's position is where the row ends.
-int DecodeRow(int r, word Opcode, int Size, tFit Fit, sReader &Reader, sOperand (&Out)[2]) {
+[[gnu::always_inline]] inline int DecodeRow(int r, word Opcode, int Size, tFit Fit,
+                                             sReader &Reader, sOperand (&Out)[2]) {
   const sRowReads &Reads = RowReads[r];
   if (Reads.Count == 0)
     return 0;
@@ -338,7 +341,7 @@ tFlow FlowOfRow(int r, int Form) {
   return f == FlowBranch && Form != 0 ? FlowConditional : f;
 }
 
-void Finish(sInstruction &Out, int r, const sRowSize &Sized, const sReader &Reader, int Count) {
+[[gnu::always_inline]] inline void Finish(sInstruction &Out, int r, const sRowSize &Sized, const sReader &Reader, int Count) {
   Out.Row = static_cast<std::int16_t>(r);
   Out.Size = static_cast<std::int16_t>(Sized.Size);
   Out.Form = static_cast<std::uint8_t>(Sized.Form);

@@ -5,53 +5,110 @@
 
 namespace {
 
-// The digit of a register number, which a 3-bit field holds.
-char RegisterDigit(int Reg) { return static_cast<char>('0' + (Reg & 7)); }
+// The texts of the register operands, made when doorstep is compiled, so
+// that each is written with one copy: for each mode, the eight registers.
+struct sShortText {
+  char Text[7];
+  std::uint8_t Length;
+};
+enum tRegisterText { TextDn, TextAn, TextInd, TextPostInc, TextPreDec, TextBase, TextIndex };
+constexpr sShortText MakeRegisterText(int Kind, int Reg) {
+  sShortText t{};
+  auto Put = [&t](char c) { t.Text[t.Length++] = c; };
+  const char Digit = static_cast<char>('0' + (Reg & 7));
+  switch (Kind) {
+  case TextDn:
+    Put('d');
+    Put(Digit);
+    break;
+  case TextAn:
+    Put('a');
+    Put(Digit);
+    break;
+  case TextInd:
+  case TextPostInc:
+  case TextBase: // "(aN)" after a displacement, and "(aN" before an index
+    Put('(');
+    Put('a');
+    Put(Digit);
+    if (Kind != TextBase)
+      Put(')');
+    if (Kind == TextPostInc)
+      Put('+');
+    break;
+  case TextPreDec:
+    Put('-');
+    Put('(');
+    Put('a');
+    Put(Digit);
+    Put(')');
+    break;
+  default: // ",xN.s)" of an index byte: register, address bit 3, long bit 4
+    Put(',');
+    Put((Reg & 8) ? 'a' : 'd');
+    Put(Digit);
+    Put('.');
+    Put((Reg & 16) ? 'l' : 'w');
+    Put(')');
+    break;
+  }
+  return t;
+}
+struct sRegisterTexts {
+  sShortText Of[6][8];
+  sShortText Index[32];
+};
+constexpr sRegisterTexts MakeRegisterTexts() {
+  sRegisterTexts t{};
+  for (int Kind = 0; Kind < 6; ++Kind)
+    for (int Reg = 0; Reg < 8; ++Reg)
+      t.Of[Kind][Reg] = MakeRegisterText(Kind, Reg);
+  for (int Index = 0; Index < 32; ++Index)
+    t.Index[Index] = MakeRegisterText(TextIndex, Index);
+  return t;
+}
+constexpr sRegisterTexts RegisterTexts = MakeRegisterTexts();
+
+TextWriter &Put(TextWriter &w, const sShortText &t) { return w.Text(t.Text, t.Length); }
+[[gnu::always_inline]] inline TextWriter &PutRegister(TextWriter &w, int Kind, int Reg) {
+  return Put(w, RegisterTexts.Of[Kind][Reg & 7]);
+}
 
 // "%s" of a name: a null one prints as printf's "%s" gives it.
 TextWriter &PutName(TextWriter &w, const sOperandName &Name) {
   return Name.Text ? w.Text(Name.Text, Name.Length) : w.Text(nullptr);
 }
 
-// ",xN.s)" of an index: its register and width.
-void PutIndexRegister(TextWriter &w, std::uint8_t Index) {
-  w.Char(',')
-      .Char((Index & 8) ? 'a' : 'd')
-      .Char(RegisterDigit(Index))
-      .Char('.')
-      .Char((Index & 16) ? 'l' : 'w')
-      .Char(')');
-}
-
 long Signed(longword Value) { return static_cast<long>(static_cast<std::int32_t>(Value)); }
 
-void PutOperand(TextWriter &w, const sOperand &o, const sOperandName &Name) {
+[[gnu::always_inline]] inline void PutOperand(TextWriter &w, const sOperand &o,
+                                              const sOperandName &Name) {
   switch (o.Mode) {
   case ModeDn:
-    w.Char('d').Char(RegisterDigit(o.Reg));
+    PutRegister(w, TextDn, o.Reg);
     break;
   case ModeAn:
-    w.Char('a').Char(RegisterDigit(o.Reg));
+    PutRegister(w, TextAn, o.Reg);
     break;
   case ModeInd:
-    (w << "(a").Char(RegisterDigit(o.Reg)).Char(')');
+    PutRegister(w, TextInd, o.Reg);
     break;
   case ModePostInc:
-    (w << "(a").Char(RegisterDigit(o.Reg)) << ")+";
+    PutRegister(w, TextPostInc, o.Reg);
     break;
   case ModePreDec:
-    (w << "-(a").Char(RegisterDigit(o.Reg)).Char(')');
+    PutRegister(w, TextPreDec, o.Reg);
     break;
   case ModeDisp:
-    (w.Dec(Signed(o.Value)) << "(a").Char(RegisterDigit(o.Reg)).Char(')');
+    PutRegister(w.Dec(Signed(o.Value)), TextInd, o.Reg);
     break;
   case ModeIndex:
-    (w.Dec(Signed(o.Value)) << "(a").Char(RegisterDigit(o.Reg));
-    PutIndexRegister(w, o.Index);
+    PutRegister(w.Dec(Signed(o.Value)), TextBase, o.Reg);
+    Put(w, RegisterTexts.Index[o.Index & 31]);
     break;
   case ModePCIndex:
     w.Dec(Signed(o.Value)) << "(pc";
-    PutIndexRegister(w, o.Index);
+    Put(w, RegisterTexts.Index[o.Index & 31]);
     break;
   case ModeAbsW:
   case ModeAbsL:
