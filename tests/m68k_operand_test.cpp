@@ -280,10 +280,7 @@ TEST_F(EffectiveAddress, PcRelativeNamesItsTargetModulo65536) {
     EXPECT_EQ(Line.Text, "jmp\tthere(pc)");
     EXPECT_EQ(Line.Next, -1);
     EXPECT_EQ(EntryOffsets(), std::vector<word>{c.Target});
-    ASSERT_EQ(Model.Code.size(), 1u);
-    EXPECT_EQ(Model.Code[0].Flow, FlowJump);
-    EXPECT_TRUE(Model.Code[0].HasTarget);
-    EXPECT_EQ(Model.Code[0].Target, c.Target);
+    EXPECT_EQ(Decoded(c.ExtAt - 2).Flow, FlowJump);
   }
   // Without a label there, one is made and used.
   Load(0x3E, {0x41FA, 0x0100});
@@ -335,15 +332,10 @@ TEST_F(EffectiveAddress, StoredReferencesReplaceTheNumber) {
     ASSERT_EQ(Model.Shown.size(), 1u);
     EXPECT_EQ(Model.Shown[0].Line, OpAt);
     EXPECT_EQ(Model.Shown[0].Site, At);
-    ASSERT_EQ(Model.Code.size(), 1u);
-    if (c.Entry >= 0) {
+    if (c.Entry >= 0)
       EXPECT_EQ(EntryOffsets(), std::vector<word>{static_cast<word>(c.Entry)});
-      EXPECT_TRUE(Model.Code[0].HasTarget);
-      EXPECT_EQ(Model.Code[0].Target, c.Entry);
-    } else {
+    else
       EXPECT_TRUE(EntryOffsets().empty());
-      EXPECT_FALSE(Model.Code[0].HasTarget);
-    }
   }
 }
 
@@ -413,7 +405,7 @@ TEST_F(EffectiveAddress, WordsPastTheImageAreNotRead) {
       EXPECT_EQ(ListImported.card(), 2);
       EXPECT_EQ(ListLabels.card(), 0);
       EXPECT_TRUE(EntryOffsets().empty());
-      EXPECT_TRUE(Model.Code.empty());
+      EXPECT_TRUE(Model.Shown.empty());
       for (std::size_t i = 0; i < ImageSize; ++i)
         EXPECT_EQ(Buffer->Flags[i], FlagProgram) << i;
     }
@@ -582,10 +574,6 @@ TEST_F(Operand, BranchDisplacementsNameTheirTarget) {
     EXPECT_EQ(Line.Text, c.Text);
     EXPECT_EQ(Line.Length, 2 + c.Consumed);
     EXPECT_EQ(EntryOffsets(), std::vector<word>{c.Target});
-    ASSERT_EQ(Model.Code.size(), 1u);
-    EXPECT_EQ(Model.Code[0].Flow, c.Flow);
-    EXPECT_TRUE(Model.Code[0].HasTarget);
-    EXPECT_EQ(Model.Code[0].Target, c.Target);
     EXPECT_EQ(ListLabels.card(), 1);
   }
   // A target without a label gets a new one.
@@ -771,7 +759,6 @@ TEST_F(EveryFirstWord, DecodingReadsTheImageOnly) {
   for (std::size_t i = 0; i < Before.size(); ++i)
     EXPECT_EQ(Contents(*Lists[i]), Before[i]) << i;
   EXPECT_EQ(std::vector<byte>(Buffer->Flags, Buffer->Flags + Buffer->Size), Flags);
-  EXPECT_TRUE(Model.Code.empty());
   EXPECT_TRUE(Model.Shown.empty());
 }
 

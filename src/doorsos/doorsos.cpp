@@ -69,12 +69,14 @@ word NextWord(const tBuffer *Image, std::size_t &Pos) {
 }
 
 // A list of reference offsets (nonzero words) up to its word 0, which is
-// stepped over too.
-std::vector<word> ReadRefs(const tBuffer *Image, std::size_t &Pos) {
-  std::vector<word> Refs;
+// stepped over too, appended to the model's list of sites. Gives where it
+// starts there; the list's end is the list's size.
+std::uint32_t ReadRefs(const tBuffer *Image, std::size_t &Pos) {
+  std::vector<word> &Sites = Model.Tables.Sites;
+  const auto First = static_cast<std::uint32_t>(Sites.size());
   for (word w = NextWord(Image, Pos); w != 0; w = NextWord(Image, Pos))
-    Refs.push_back(w);
-  return Refs;
+    Sites.push_back(w);
+  return First;
 }
 
 // The low word of the longword stored at Ref: the offset it points to.
@@ -125,7 +127,8 @@ void ReadDb92Table(tBuffer *Image, std::size_t Start, bool Variables) {
     const word Labelled = static_cast<word>(E + d);
     (Variables ? Model.Tables.Db92Variables : Model.Tables.Db92Labels)
         .push_back({static_cast<word>(E), Labelled, Variables ? Image->File[E + 4] : byte(0),
-                    std::string(Name.Text, Name.Length)});
+                    static_cast<word>(reinterpret_cast<const byte *>(Name.Text) - Image->File),
+                    static_cast<word>(Name.Length)});
     if (sListItem *Old = ListLabels.Search(Labelled))
       ListLabels.Rm(Old);
     ListLabels.Add(TypeLabel, Labelled, Name.Text, Name.Length, 0);
@@ -187,18 +190,17 @@ void ReadImports(const tBuffer *Image, std::size_t &Pos, List &Ret) {
     // its end gives all of its 10 characters.
     const sField LibraryName =
         FieldText(Image->File + LibraryNamesAt + LibrarySlotSize * k, LibrarySlotSize);
-    Model.Tables.Libraries.push_back({static_cast<word>(LibraryNamesAt + LibrarySlotSize * k),
-                                      std::string(LibraryName.Text, LibraryName.Length)});
+    Model.Tables.Libraries.push_back({static_cast<word>(LibraryNamesAt + LibrarySlotSize * k)});
     const word NbFuncs = static_cast<word>(NextWord(Image, Pos) + 1);
     for (unsigned f = 0; f < NbFuncs; ++f) {
       const word FuncNum = NextWord(Image, Pos);
       TextWriter Label(Line); // "%s@%04X"
       (Label.Text(LibraryName.Text, LibraryName.Length) << "@").Hex(FuncNum, 4);
-      std::vector<word> Sites = ReadRefs(Image, Pos);
-      for (word w : Sites)
-        Ret.Add(TypeImported, w, Line, Label.Length(), FuncNum);
-      Model.Tables.Imports.push_back({static_cast<word>(k), FuncNum,
-                                      std::string(Line, Label.Length()), std::move(Sites)});
+      const std::uint32_t First = ReadRefs(Image, Pos);
+      const auto Count = static_cast<std::uint32_t>(Model.Tables.Sites.size() - First);
+      for (std::uint32_t i = 0; i < Count; ++i)
+        Ret.Add(TypeImported, Model.Tables.Sites[First + i], Line, Label.Length(), FuncNum);
+      Model.Tables.Imports.push_back({static_cast<word>(k), FuncNum, First, Count});
     }
   }
 }
@@ -219,23 +221,29 @@ void ReadCallTable(const tBuffer *Image, std::size_t &Pos, tItemType Type, List 
       (Label << "_RAM_CALL_").Hex(N & 0x3FFF, 3);
     else
       (Label << "_ROM_CALL_").Hex(N, 3);
-    std::vector<word> Sites = ReadRefs(Image, Pos);
-    for (word w : Sites)
-      Ret.Add(Type, w, Line, Label.Length(), N);
+    const std::uint32_t First = ReadRefs(Image, Pos);
+    const auto Count = static_cast<std::uint32_t>(Model.Tables.Sites.size() - First);
+    for (std::uint32_t i = 0; i < Count; ++i)
+      Ret.Add(Type, Model.Tables.Sites[First + i], Line, Label.Length(), N);
     (Type == TypeRAM_CALL ? Model.Tables.RamCalls : Model.Tables.RomCalls)
-        .push_back({0, N, std::string(Line, Label.Length()), std::move(Sites)});
+        .push_back({0, N, First, Count});
   }
 }
 
 // Relocations: longwords that hold a program offset, which the kernel turns
 // into an address when the program is loaded. Every target gets a label.
 void ReadRelocations(const tBuffer *Image, std::size_t &Pos, List &Ret) {
-  for (word w : ReadRefs(Image, Pos)) {
+  std::vector<word> &Sites = Model.Tables.Sites;
+  const std::uint32_t First = ReadRefs(Image, Pos);
+  Model.Tables.Relocations.reserve(Sites.size() - First);
+  for (std::uint32_t i = First; i < Sites.size(); ++i) {
+    const word w = Sites[i];
     const word Target = PointedOffset(Image, w);
     const sLabelName Name = LabelName(Target);
     Ret.Add(TypeReloc, w, Name.Text, Name.Length, Target);
-    Model.Tables.Relocations.push_back({w, TableReloc, Target, std::string(Name.Text, Name.Length)});
+    Model.Tables.Relocations.push_back({w, Target});
   }
+  Sites.resize(First); // the table holds them
 }
 
 // The BSS area: BssSize bytes that the kernel allocates when the program
@@ -244,13 +252,18 @@ void ReadRelocations(const tBuffer *Image, std::size_t &Pos, List &Ret) {
 void ReadBss(const tBuffer *Image, std::size_t &Pos, List &Ret) {
   const longword High = NextWord(Image, Pos);
   const longword BssSize = (High << 16) | NextWord(Image, Pos);
-  for (word w : ReadRefs(Image, Pos)) {
+  std::vector<word> &Sites = Model.Tables.Sites;
+  const std::uint32_t First = ReadRefs(Image, Pos);
+  Model.Tables.Bss.reserve(Sites.size() - First);
+  for (std::uint32_t i = First; i < Sites.size(); ++i) {
+    const word w = Sites[i];
     const word Bss = PointedOffset(Image, w);
     TextWriter Label(Line); // "BSS%04X"
     (Label << "BSS").Hex(Bss, 4);
     Ret.Add(TypeBSS, w, Line, Label.Length(), Bss);
-    Model.Tables.Bss.push_back({w, TableBss, Bss, std::string(Line, Label.Length())});
+    Model.Tables.Bss.push_back({w, Bss});
   }
+  Sites.resize(First); // the table holds them
   Model.Tables.BssSize = BssSize;
   ListFirst.Add(TypeTexte, 0xFFFF, "\tBSS", 0);
 
@@ -290,7 +303,7 @@ void ReadExports(const tBuffer *Image, std::size_t &Pos) {
     const char *Label = Line + 6;
     ListLabels.Add(TypeLabel, o, Label, w.Length() - 6, 0);
     ListEntryPoints.Add(TypeEntryPoint, o, Label, w.Length() - 6, static_cast<word>(k));
-    Model.Tables.Exports.push_back({static_cast<word>(k), o, std::string(Label, w.Length() - 6)});
+    Model.Tables.Exports.push_back({static_cast<word>(k), o});
     ListFirst.Add(TypeTexte, 0, Line, w.Length(), 0);
   }
 }
@@ -373,5 +386,7 @@ List ReadImported(tBuffer *Image) {
 
   HideLeadingRegion(Image, TablesEnd);
   HideTrailer(Image);
+  // At most every reference is shown by some line.
+  Model.Shown.reserve(Ret.card());
   return Ret;
 }

@@ -116,7 +116,6 @@ public:
     return Raw("\"", 1);
   }
   JsonWriter &String(const char *Text) { return Text ? String(Text, std::strlen(Text)) : *this << "null"; }
-  JsonWriter &String(const std::string &Text) { return String(Text.data(), Text.size()); }
   JsonWriter &Bool(bool Value) { return Value ? *this << "true" : *this << "false"; }
   // "[a,b,...]" of offsets.
   template <typename T> JsonWriter &Numbers(const std::vector<T> &Values) {
@@ -166,10 +165,31 @@ const char *ModeName(tOperandMode Mode) {
   return "none";
 }
 
-// A stored reference: its table, its name, and the line that shows it.
+// The name of a library: its slot's text up to the first NUL or its 10 bytes.
+struct sName {
+  const char *Text;
+  std::size_t Length;
+};
+sName LibraryName(const sLibrary &l) {
+  const char *Slot = reinterpret_cast<const char *>(Buffer->File + l.Slot);
+  std::size_t n = 0;
+  while (n < 10 && Slot[n])
+    ++n;
+  return {Slot, n};
+}
+
+// The first label at Offset in the merged list, or null.
+const sListItem *LabelAt(List &Output, word Offset) {
+  for (const sListItem *p = Output.Search(Offset); p && p->Offset == Offset; p = p->Next)
+    if (p->Type == TypeLabel)
+      return p;
+  return nullptr;
+}
+
+// A stored reference: its table, its entry there, and the line that shows it.
 struct sSite {
   tTable Table;
-  const std::string *Name;
+  std::uint32_t Entry;  // index into the table's entries
   std::int32_t ShownBy; // offset of the line, -1 when none does
 };
 
@@ -181,39 +201,77 @@ struct sSites {
 
   sSites() : At(NbOffsets, -1) {
     const sDoorsTables &t = Model.Tables;
-    auto Add = [this](word Site, tTable Table, const std::string &Name) {
+    auto Add = [this](word Site, tTable Table, std::size_t Entry) {
       if (At[Site] < 0) {
         At[Site] = static_cast<std::int32_t>(Of.size());
-        Of.push_back({Table, &Name, -1});
+        Of.push_back({Table, static_cast<std::uint32_t>(Entry), -1});
       }
     };
-    for (const sCall &c : t.Imports)
-      for (word Site : c.Sites)
-        Add(Site, TableImport, c.Name);
-    for (const sCall &c : t.RomCalls)
-      for (word Site : c.Sites)
-        Add(Site, TableRomCall, c.Name);
-    for (const sCall &c : t.RamCalls)
-      for (word Site : c.Sites)
-        Add(Site, TableRamCall, c.Name);
-    for (const std::vector<sReference> *Refs : {&t.Relocations, &t.Bss})
-      for (const sReference &r : *Refs)
-        Add(r.Site, r.Table, r.Name);
+    auto Calls = [&](const std::vector<sCall> &Entries, tTable Table) {
+      for (std::size_t e = 0; e < Entries.size(); ++e)
+        for (std::uint32_t k = 0; k < Entries[e].NbSites; ++k)
+          Add(t.Sites[Entries[e].FirstSite + k], Table, e);
+    };
+    Calls(t.Imports, TableImport);
+    Calls(t.RomCalls, TableRomCall);
+    Calls(t.RamCalls, TableRamCall);
+    for (std::size_t e = 0; e < t.Relocations.size(); ++e)
+      Add(t.Relocations[e].Site, TableReloc, e);
+    for (std::size_t e = 0; e < t.Bss.size(); ++e)
+      Add(t.Bss[e].Site, TableBss, e);
     for (const sShownReference &r : Model.Shown)
       if (At[r.Site] >= 0)
-        Of[At[r.Site]].ShownBy = r.Line;
+        Of[std::size_t(At[r.Site])].ShownBy = r.Line;
   }
   // The reference stored at Site that the line at Line shows, or null.
   const sSite *ShownAt(word Site, word Line) const {
     const std::int32_t i = At[Site];
-    return i >= 0 && Of[i].ShownBy == Line ? &Of[i] : nullptr;
+    return i >= 0 && Of[std::size_t(i)].ShownBy == Line ? &Of[std::size_t(i)] : nullptr;
   }
 };
 
-JsonWriter &PutRef(JsonWriter &j, word Site, const sSite &s) {
+// The name that the listing gives a reference, as the reader made it:
+// "library@%04X", "_ROM_CALL_%03X", "_RAM_CALL_%03X", the relocation's
+// target's label, "BSS%04X". Written into Room, or the label's own text.
+sName ReferenceName(tTable Table, std::uint32_t Entry, List &Output, char (&Room)[32]) {
+  const sDoorsTables &t = Model.Tables;
+  TextWriter w(Room);
+  switch (Table) {
+  case TableImport: {
+    const sCall &c = t.Imports[Entry];
+    const sName Library = LibraryName(t.Libraries[c.Library]);
+    (w.Text(Library.Text, Library.Length) << "@").Hex(c.Number, 4);
+    break;
+  }
+  case TableRomCall:
+    (w << "_ROM_CALL_").Hex(t.RomCalls[Entry].Number, 3);
+    break;
+  case TableRamCall:
+    (w << "_RAM_CALL_").Hex(t.RamCalls[Entry].Number & 0x3FFF, 3);
+    break;
+  case TableReloc:
+    if (const sListItem *Label = LabelAt(Output, t.Relocations[Entry].Entry))
+      return {Label->Label, Label->Label ? Label->Length : 0};
+    break;
+  case TableBss:
+    (w << "BSS").Hex(t.Bss[Entry].Entry, 4);
+    break;
+  }
+  return {Room, w.Length()};
+}
+
+// What the records walk needs beside the merged list.
+struct sViewState {
+  List *Output; // the merged list, searched for labels
+  sSites Sites;
+};
+
+JsonWriter &PutRef(JsonWriter &j, word Site, const sSite &s, sViewState &v) {
+  char Room[32];
+  const sName Name = ReferenceName(s.Table, s.Entry, *v.Output, Room);
   (j << "{\"site\":").Number(Site) << ",\"table\":";
   j.String(TableNames[s.Table]) << ",\"name\":";
-  return (s.Name ? j.String(*s.Name) : j << "null") << "}";
+  return j.String(Name.Text, Name.Length) << "}";
 }
 
 void PutBytes(JsonWriter &j, word Offset, std::size_t Length) {
@@ -229,24 +287,10 @@ void PutBytes(JsonWriter &j, word Offset, std::size_t Length) {
   j << "\"";
 }
 
-// What the records walk needs beside the merged list.
-struct sViewState {
-  List *Output;                  // the merged list, searched for labels
-  sSites Sites;
-  std::vector<std::int32_t> Code; // by offset, the index of its facts in Model.Code
-};
-
-// The first label at Offset in the merged list, or null.
-const sListItem *LabelAt(List &Output, word Offset) {
-  for (const sListItem *p = Output.Search(Offset); p && p->Offset == Offset; p = p->Next)
-    if (p->Type == TypeLabel)
-      return p;
-  return nullptr;
-}
-
 char OperandText[OperandTextMax];
 
-void PutOperand(JsonWriter &j, const sOperand &o, const sOperandName &Name, const sSite *Ref) {
+void PutOperand(JsonWriter &j, const sOperand &o, const sOperandName &Name, const sSite *Ref,
+                sViewState &v) {
   (j << "{\"mode\":").String(ModeName(o.Mode));
   switch (o.Mode) {
   case ModeDn:
@@ -293,7 +337,7 @@ void PutOperand(JsonWriter &j, const sOperand &o, const sOperandName &Name, cons
     j << "]";
   }
   if (Ref)
-    PutRef(j << ",\"ref\":", o.At, *Ref);
+    PutRef(j << ",\"ref\":", o.At, *Ref, v);
   TextWriter w(OperandText);
   FormatListingOperand(o, Name, w);
   (j << ",\"text\":").String(OperandText, w.Length()) << "}";
@@ -341,6 +385,7 @@ void PutLine(JsonWriter &j, const sListItem *p, const std::vector<const sListIte
     }
   }
 
+  char NameRoom[2][32];
   if (Code) {
     if (Instruction) {
       const sMnemonicText &m = MnemonicTexts[I.Row][I.Form];
@@ -354,7 +399,8 @@ void PutLine(JsonWriter &j, const sListItem *p, const std::vector<const sListIte
           for (std::size_t k = 0; k < NbRefs; ++k)
             if (RefSites[k] == o.At && o.Lookup) {
               Ref = Refs[k];
-              Name = {Ref->Name->data(), Ref->Name->size(), true};
+              const sName n = ReferenceName(Ref->Table, Ref->Entry, *v.Output, NameRoom[i]);
+              Name = {n.Text, n.Length, true};
             }
           if (!Ref && (o.Mode == ModePCDisp || o.Mode == ModeBranch)) {
             if (const sListItem *Label = LabelAt(*v.Output, o.Target))
@@ -362,21 +408,31 @@ void PutLine(JsonWriter &j, const sListItem *p, const std::vector<const sListIte
           }
           if (i)
             j << ",";
-          PutOperand(j, o, Name, Ref);
+          PutOperand(j, o, Name, Ref, v);
         }
         j << "]";
       }
     } else {
       j << ",\"mnemonic\":\"dc.w\"";
     }
-    const std::int32_t f = v.Code[Offset];
-    if (f >= 0) {
-      const sCodeFacts &Facts = Model.Code[std::size_t(f)];
-      const char *Flow = FlowNames[Facts.Flow];
-      (j << ",\"flow\":\"").Raw(Flow, std::strlen(Flow)) << "\"";
-      if (Facts.HasTarget)
-        (j << ",\"targets\":[").Number(Facts.Target) << "]";
-      if (Facts.Indirect)
+    // The flow, and the target the trace went on with, as the trace step
+    // found them.
+    const char *Flow = FlowNames[Instruction ? I.Flow : FlowNext];
+    (j << ",\"flow\":\"").Raw(Flow, std::strlen(Flow)) << "\"";
+    if (Instruction) {
+      bool Shown[2] = {false, false};
+      std::int32_t RelocTarget[2] = {-1, -1};
+      for (int i = 0; i < I.NbOperands; ++i)
+        for (std::size_t k = 0; k < NbRefs; ++k)
+          if (RefSites[k] == I.Operands[i].At && I.Operands[i].Lookup) {
+            Shown[i] = true;
+            if (Refs[k]->Table == TableReloc)
+              RelocTarget[i] = Model.Tables.Relocations[Refs[k]->Entry].Entry;
+          }
+      const sFlowTarget Target = FlowTarget(I, Shown, RelocTarget);
+      if (Target.Has)
+        (j << ",\"targets\":[").Number(Target.Target) << "]";
+      if (Target.Indirect)
         j << ",\"indirect\":true";
     }
   } else {
@@ -392,15 +448,18 @@ void PutLine(JsonWriter &j, const sListItem *p, const std::vector<const sListIte
     for (std::size_t i = 0; i < NbRefs; ++i) {
       if (i)
         j << ",";
-      PutRef(j, RefSites[i], *Refs[i]);
+      PutRef(j, RefSites[i], *Refs[i], v);
     }
     j << "]";
   }
   j << "}\n";
 }
 
-void PutCalls(JsonWriter &j, const char *Kind, const std::vector<sCall> &Calls, bool Imports) {
-  for (const sCall &c : Calls) {
+void PutCalls(JsonWriter &j, const char *Kind, const std::vector<sCall> &Calls, tTable Table,
+              List &Output) {
+  const bool Imports = Table == TableImport;
+  for (std::size_t e = 0; e < Calls.size(); ++e) {
+    const sCall &c = Calls[e];
     (j << "{\"kind\":\"").Raw(Kind, std::strlen(Kind)) << "\"";
     if (Imports)
       (j << ",\"library\":").Number(c.Library) << ",\"function\":";
@@ -409,8 +468,15 @@ void PutCalls(JsonWriter &j, const char *Kind, const std::vector<sCall> &Calls, 
     j.Number(c.Number);
     if (!Imports && Kind[1] == 'a')
       (j << ",\"word\":").Bool((c.Number & 0x8000) != 0);
-    (j << ",\"name\":").String(c.Name) << ",\"sites\":";
-    j.Numbers(c.Sites) << "}\n";
+    char Room[32];
+    const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), Output, Room);
+    (j << ",\"name\":").String(Name.Text, Name.Length) << ",\"sites\":[";
+    for (std::uint32_t k = 0; k < c.NbSites; ++k) {
+      if (k)
+        j << ",";
+      j.Number(Model.Tables.Sites[c.FirstSite + k]);
+    }
+    j << "]}\n";
   }
 }
 
@@ -420,11 +486,12 @@ void PutDb92(JsonWriter &j, const char *Kind, const std::vector<sDb92Entry> &Ent
     (j.Number(e.Entry) << ",\"target\":").Number(e.Target);
     if (Variables)
       (j << ",\"type\":").Number(e.Type);
-    (j << ",\"name\":").String(e.Name) << "}\n";
+    (j << ",\"name\":").String(reinterpret_cast<const char *>(Buffer->File + e.NameAt), e.NameLength)
+        << "}\n";
   }
 }
 
-void PutTables(JsonWriter &j) {
+void PutTables(JsonWriter &j, List &Output) {
   const sDoorsTables &t = Model.Tables;
   if (!t.Read)
     return;
@@ -436,24 +503,32 @@ void PutTables(JsonWriter &j) {
   j.Number(static_cast<long>(t.Libraries.size())) << "}\n";
   for (std::size_t k = 0; k < t.Libraries.size(); ++k) {
     (j << "{\"kind\":\"library\",\"index\":").Number(static_cast<long>(k)) << ",\"name\":";
-    (j.String(t.Libraries[k].Name) << ",\"slot\":").Number(t.Libraries[k].Slot) << "}\n";
+    const sName Name = LibraryName(t.Libraries[k]);
+    (j.String(Name.Text, Name.Length) << ",\"slot\":").Number(t.Libraries[k].Slot) << "}\n";
   }
-  PutCalls(j, "import", t.Imports, true);
-  PutCalls(j, "romcall", t.RomCalls, false);
-  PutCalls(j, "ramcall", t.RamCalls, false);
-  for (const sReference &r : t.Relocations) {
+  PutCalls(j, "import", t.Imports, TableImport, Output);
+  PutCalls(j, "romcall", t.RomCalls, TableRomCall, Output);
+  PutCalls(j, "ramcall", t.RamCalls, TableRamCall, Output);
+  char Room[32];
+  for (std::size_t e = 0; e < t.Relocations.size(); ++e) {
+    const sReference &r = t.Relocations[e];
+    const sName Name = ReferenceName(TableReloc, static_cast<std::uint32_t>(e), Output, Room);
     (j << "{\"kind\":\"reloc\",\"site\":").Number(r.Site) << ",\"target\":";
-    (j.Number(r.Entry) << ",\"name\":").String(r.Name) << "}\n";
+    (j.Number(r.Entry) << ",\"name\":").String(Name.Text, Name.Length) << "}\n";
   }
-  for (const sReference &r : t.Bss) {
+  for (std::size_t e = 0; e < t.Bss.size(); ++e) {
+    const sReference &r = t.Bss[e];
+    const sName Name = ReferenceName(TableBss, static_cast<std::uint32_t>(e), Output, Room);
     (j << "{\"kind\":\"bss\",\"site\":").Number(r.Site) << ",\"offset\":";
-    (j.Number(r.Entry) << ",\"name\":").String(r.Name) << "}\n";
+    (j.Number(r.Entry) << ",\"name\":").String(Name.Text, Name.Length) << "}\n";
   }
   if (t.BssTable)
     (j << "{\"kind\":\"bss_size\",\"size\":").Number(static_cast<long>(t.BssSize)) << "}\n";
   for (const sExport &e : t.Exports) {
     (j << "{\"kind\":\"export\",\"number\":").Number(e.Number) << ",\"offset\":";
-    (j.Number(e.Offset) << ",\"name\":").String(e.Name) << "}\n";
+    TextWriter w(Room); // "%s@%04X" of the variable's name, as the reader names exports
+    (w.Text(Buffer->Name) << "@").Hex(e.Number, 4);
+    (j.Number(e.Offset) << ",\"name\":").String(Room, w.Length()) << "}\n";
   }
   if (t.Db92)
     (j << "{\"kind\":\"db92\",\"block\":").Number(t.Db92Block) << "}\n";
@@ -496,9 +571,7 @@ void PrintRecords() {
   Output.Merge(ListDisas);
   Output.SortFollowingToOffset();
 
-  sViewState v{&Output, sSites(), std::vector<std::int32_t>(NbOffsets, -1)};
-  for (std::size_t i = 0; i < Model.Code.size(); ++i)
-    v.Code[Model.Code[i].Offset] = static_cast<std::int32_t>(i);
+  sViewState v{&Output, sSites()};
 
   JsonWriter j;
   (j << "{\"kind\":\"format\",\"version\":").Number(RecordsVersion) << "}\n";
@@ -525,7 +598,7 @@ void PrintRecords() {
     (j << "{\"kind\":\"label\",\"offset\":").Number(p->Offset) << ",\"name\":";
     j.String(p->Label, p->Label ? p->Length : 0) << "}\n";
   }
-  PutTables(j);
+  PutTables(j, Output);
   (j << "{\"kind\":\"summary\",\"version\":").Number(RecordsVersion) << ",\"size\":";
   (j.Number(Buffer->Size) << ",\"name\":").String(Buffer->Name) << ",\"signature\":";
   j.String(Model.Tables.Library ? "68kL" : "68kP") << ",\"lines\":";

@@ -86,6 +86,21 @@ struct sInstruction {
   sTrialOperand Trials[MaxTrialOperands];
 };
 
+// Where the trace goes on after an instruction that fits a row, besides the
+// next one: a branch's target always (0 when its displacement word holds a
+// stored reference); a jmp's or jsr's when its operand names an offset of
+// the program, PC-relative or a relocated address. Shown[i] tells that
+// operand i shows a stored reference, RelocTarget[i] the offset that it
+// points to when that reference is a relocation (-1 otherwise). Indirect: a
+// jmp or jsr through a register or an index, whose target is not known.
+struct sFlowTarget {
+  bool Has;
+  bool Indirect;
+  word Target;
+};
+sFlowTarget FlowTarget(const sInstruction &I, const bool (&Shown)[2],
+                       const std::int32_t (&RelocTarget)[2]);
+
 // Decodes the instruction at Offset of Image. False when its opcode word does
 // not lie inside the image. An opcode that no row fits gives Row -1.
 bool DecodeInstruction(const tBuffer *Image, word Offset, sInstruction &Out);

@@ -96,26 +96,17 @@ byte *Disasm(byte *pCode) {
   }
 
   sOperandName Names[2];
-  // The offset that a jmp or jsr reaches, when its operand names one of the
-  // program (PC-relative, or a relocated address); a branch's target (0 when
-  // its displacement word holds a stored reference). Only the row that fits
-  // sets it: the rows of branches, jmp and jsr are never tried after a
-  // refused one.
-  word Referenced = 0;
-  bool Indirect = false;
+  bool Shown[2] = {false, false};
+  std::int32_t RelocTarget[2] = {-1, -1};
   if (I.Row >= 0) {
     sListItem *Items[2] = {nullptr, nullptr};
     for (int i = 0; i < I.NbOperands; ++i) {
-      const sOperand &o = I.Operands[i];
-      Items[i] = Meet(o);
-      if (!o.Inside)
-        continue;
-      if ((o.Mode == ModeBranch && !Items[i]) || o.Mode == ModePCDisp)
-        Referenced = o.Target;
-      else if (o.Mode == ModeAbsL && Items[i] && Items[i]->Type == TypeReloc)
-        Referenced = Items[i]->PointTo;
-      Indirect = Indirect || o.Mode == ModeInd || o.Mode == ModeDisp || o.Mode == ModeIndex ||
-                 o.Mode == ModePCIndex;
+      Items[i] = Meet(I.Operands[i]);
+      if (Items[i]) {
+        Shown[i] = true;
+        if (Items[i]->Type == TypeReloc)
+          RelocTarget[i] = Items[i]->PointTo;
+      }
     }
     // An instruction cut off by the end of the image is not listed: the flow
     // ends and its bytes are left to the data lines, stored references
@@ -143,18 +134,10 @@ byte *Disasm(byte *pCode) {
   for (std::size_t i = Offset; i < Next; ++i)
     Buffer->Flags[i] |= FlagCode;
 
-  // The flow, and the target that the trace goes on with: a branch's always;
-  // a jmp's or jsr's when it names one.
-  sCodeFacts Facts{Offset, I.Flow, false, false, 0};
-  const bool IsBranch = I.NbOperands && I.Operands[I.NbOperands - 1].Mode == ModeBranch;
-  if (I.Flow != FlowNext && I.Flow != FlowReturn && (IsBranch || Referenced)) {
-    AddEntryPoint(Referenced);
-    Facts.HasTarget = true;
-    Facts.Target = Referenced;
-  } else if (I.Flow == FlowJump || I.Flow == FlowCall) {
-    Facts.Indirect = Indirect;
-  }
-  Model.Code.push_back(Facts);
+  // The flow, and the target that the trace goes on with.
+  const sFlowTarget Target = FlowTarget(I, Shown, RelocTarget);
+  if (Target.Has)
+    AddEntryPoint(Target.Target);
   const bool GoesOn = I.Flow == FlowNext || I.Flow == FlowConditional || I.Flow == FlowCall;
   return GoesOn ? Buffer->File + Next : nullptr;
 }

@@ -5,9 +5,9 @@
 //
 // Where each part lives:
 //   the lines       ListDisas (run.h): one item per instruction or data line,
-//                   its text, offset and length (PointTo); Model.Code adds the
-//                   flow of each instruction line, Model.Shown the stored
-//                   references each line shows by name
+//                   its text, offset and length (PointTo), whose bytes the
+//                   decoder gives again as data (m68k/decode.h); Model.Shown:
+//                   the stored references each line shows by name
 //   the labels      ListLabels (run.h)
 //   the texts       ListFirst (run.h): the listing's header, table and BSS texts
 //   the tables      Model.Tables, below, filled by the DoorsOS reader
@@ -16,12 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "base/types.h"
 
-// How an instruction changes the flow of control.
+// How an instruction changes the flow of control (the decoder's answer).
 enum tFlow : std::uint8_t {
   FlowNext,        // goes on with the next instruction (rte, rtr and trap too)
   FlowReturn,      // rts: the flow ends
@@ -29,15 +28,6 @@ enum tFlow : std::uint8_t {
   FlowConditional, // Bcc, DBcc: to its target or on
   FlowCall,        // bsr, jsr: to its target, and back to the next instruction
   FlowJump,        // jmp: goes to its target only
-};
-
-// One traced instruction line.
-struct sCodeFacts {
-  word Offset;
-  tFlow Flow;
-  bool HasTarget; // the trace went on at Target
-  bool Indirect;  // a jmp or jsr through a register or an index: no target known
-  word Target;
 };
 
 // A stored reference that a line shows by name: Site is where the reference
@@ -49,38 +39,35 @@ struct sShownReference {
 
 enum tTable : std::uint8_t { TableImport, TableRomCall, TableRamCall, TableReloc, TableBss };
 
-// A stored reference as the tables give it.
-struct sReference {
-  word Site;
-  tTable Table;
-  word Entry; // for a relocation its target; for BSS its offset into the area
-  std::string Name;
-};
-
+// The DoorsOS structure as numbers; the names that the listing gives its
+// parts are made from them (and from the image, which holds the library and
+// DB92 names) by whoever shows them.
 struct sLibrary {
   word Slot; // offset of its 10-byte name slot
-  std::string Name;
 };
 
 struct sCall { // an imported function, a ROM call or a RAM call
   word Library; // imports: index into Libraries
   word Number;  // function number, ROM-call number, or the RAM-call word
                 // (bit 15: references stored as words)
-  std::string Name;
-  std::vector<word> Sites;
+  std::uint32_t FirstSite, NbSites; // its references, in Sites
+};
+
+struct sReference { // a relocation or a BSS reference
+  word Site;
+  word Entry; // a relocation's target; the offset into the BSS area
 };
 
 struct sExport {
   word Number;
   word Offset;
-  std::string Name;
 };
 
 struct sDb92Entry {
   word Entry;  // offset of the entry in its table
   word Target; // the offset it names
   byte Type;   // variables: the type byte on the calculator
-  std::string Name;
+  word NameAt, NameLength; // the name, in the image
 };
 
 struct sRange {
@@ -97,8 +84,9 @@ struct sDoorsTables {
   std::vector<sCall> Imports;
   std::vector<sCall> RomCalls;
   std::vector<sCall> RamCalls;
-  std::vector<sReference> Relocations; // Entry: the target
-  std::vector<sReference> Bss;         // Entry: the offset into the area
+  std::vector<word> Sites; // the references of the calls, each call's in a run
+  std::vector<sReference> Relocations;
+  std::vector<sReference> Bss;
   longword BssSize = 0;
   std::vector<sExport> Exports;
   bool Db92 = false;
@@ -110,7 +98,6 @@ struct sDoorsTables {
 };
 
 struct sModel {
-  std::vector<sCodeFacts> Code;
   std::vector<sShownReference> Shown;
   sDoorsTables Tables;
 };
