@@ -2,17 +2,20 @@
 # every command in the prefix's BINDIR answers --version and --help with
 # status 0 and some text on standard output, and has its manual page in
 # MANDIR/man1; the installed doorstep lists the example exactly as the build
-# tree's doorstep does.
+# tree's doorstep does; the companions' module stands in DATADIR/doorstep,
+# and the installed doorstep-nfo, which imports it from there, proposes for
+# the example exactly what the build tree's proposes.
 #
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=bin -DMANDIR=share/man
-#         -DDOORSTEP=<doorstep of the build tree> -DEXAMPLES=<examples folder>
-#         [-DCONFIG=<configuration>] -P check-install.cmake
+#         -DDATADIR=share -DDOORSTEP=<doorstep of the build tree>
+#         -DEXAMPLES=<examples folder> [-DCONFIG=<configuration>]
+#         -P check-install.cmake
 #
 # The commands are found in the prefix, not named here, so that every command
 # the project installs is checked.
 cmake_policy(VERSION 3.25)
 
-foreach(var BUILD_DIR PREFIX BINDIR MANDIR DOORSTEP EXAMPLES)
+foreach(var BUILD_DIR PREFIX BINDIR MANDIR DATADIR DOORSTEP EXAMPLES)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "check-install: ${var} is not given")
   endif()
@@ -80,35 +83,49 @@ foreach(command ${commands})
   endif()
 endforeach()
 
-# The installed doorstep and the build tree's, on the example: the same
-# standard output, standard error and status, byte for byte.
-set(before ${faults})
+# same_run(NAME INSTALLED BUILT ARGS...): the installed command and the
+# build tree's, on the same arguments: the same standard output, standard
+# error and status, byte for byte, and some standard output.
+function(same_run name installed built)
+  set(before ${faults})
+  foreach(side installed built)
+    execute_process(COMMAND "${${side}}" ${ARGN} WORKING_DIRECTORY "${work}" INPUT_FILE /dev/null
+                    TIMEOUT 60 RESULT_VARIABLE status_${side}
+                    OUTPUT_FILE "${work}/${name}.${side}.stdout"
+                    ERROR_FILE "${work}/${name}.${side}.stderr")
+  endforeach()
+  if(NOT status_installed STREQUAL status_built)
+    fail("the installed ${name} ended with ${status_installed}, "
+         "the built one with ${status_built}")
+  endif()
+  foreach(stream stdout stderr)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
+                            "${work}/${name}.installed.${stream}" "${work}/${name}.built.${stream}"
+                    RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+      fail("the installed ${name}'s ${stream} differs from the built one's (${work})")
+    endif()
+  endforeach()
+  file(SIZE "${work}/${name}.built.stdout" size)
+  if(size EQUAL 0)
+    fail("${name} wrote nothing for ${ARGN}")
+  endif()
+  if(faults EQUAL before)
+    message(STATUS "${name}: on the example as the build tree's")
+  endif()
+  set(faults ${faults} PARENT_SCOPE)
+endfunction()
+
 set(args "${EXAMPLES}/hello.89z" "${EXAMPLES}/hello.nfo")
-foreach(side installed built)
-  if(side STREQUAL "installed")
-    set(program "${bin}/doorstep")
-  else()
-    set(program "${DOORSTEP}")
-  endif()
-  execute_process(COMMAND "${program}" ${args} WORKING_DIRECTORY "${work}" INPUT_FILE /dev/null
-                  TIMEOUT 60 RESULT_VARIABLE status_${side}
-                  OUTPUT_FILE "${work}/${side}.stdout" ERROR_FILE "${work}/${side}.stderr")
-endforeach()
-if(NOT status_installed STREQUAL status_built)
-  fail("the installed doorstep ended with ${status_installed}, "
-       "the built one with ${status_built}")
+same_run(doorstep "${bin}/doorstep" "${DOORSTEP}" ${args})
+
+# The module of the companions: in DATADIR/doorstep, and nowhere in BINDIR,
+# so that the installed doorstep-nfo can only have found it there.
+set(module "${PREFIX}/${DATADIR}/doorstep/doorsteplib.py")
+if(NOT EXISTS "${module}")
+  fail("the companions' module is not installed as ${module}")
 endif()
-foreach(stream stdout stderr)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${work}/installed.${stream}"
-                          "${work}/built.${stream}" RESULT_VARIABLE differ)
-  if(NOT differ EQUAL 0)
-    fail("the installed doorstep's ${stream} differs from the built one's (${work})")
-  endif()
-endforeach()
-file(SIZE "${work}/built.stdout" size)
-if(size EQUAL 0)
-  fail("doorstep listed nothing for ${EXAMPLES}/hello.89z")
+if(EXISTS "${bin}/doorsteplib.py")
+  fail("the companions' module is installed in ${bin}")
 endif()
-if(faults EQUAL before)
-  message(STATUS "doorstep: the example's listing as the build tree's")
-endif()
+same_run(doorstep-nfo "${bin}/doorstep-nfo" "${BUILD_DIR}/doorstep-nfo" ${args})

@@ -5,7 +5,10 @@
 // For every NAME below it writes NAME.89z and an empty NAME.nfo; for reach
 // also reach-strings.nfo, which asks for strings (the texts are then listed
 // as quoted lines, so the data lines differ from one byte each), and
-// reach-dump.nfo, which asks for the symbol tables before the listing.
+// reach-dump.nfo, which asks for the symbol tables before the listing; for
+// register also register-0x.nfo, an entry point at the offset after the
+// first call written with 0x, which doorstep reads as the number it is: the
+// user says that code starts there, so no stop point is proposed at it.
 //
 // reach    a main routine that calls through a stored (relocated) pointer and
 //          then calls a routine that loops for ever; behind that call stand
@@ -157,6 +160,7 @@ int main(int argc, char **argv) {
   Write(Dir, "tail", Tail());
   Write(Dir, "order", Order());
   Write(Dir, "register", Register());
+  WriteText(Dir / "register-0x.nfo", "EntryPoint =0x40\n");
   Write(Dir, "switch", Switch());
   Write(Dir, "gap", Gap());
   return 0;
