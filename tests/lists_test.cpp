@@ -297,6 +297,29 @@ TEST(List, SortProgressMatchesALiteralExchangeSort) {
   }
 }
 
+TEST(List, SortProgressOfRunsMatchesALiteralExchangeSort) {
+  // Chains as the listing makes them: runs of offsets a few bytes apart, up
+  // or down, some repeated, starting anywhere and crossing the blocks of 16
+  // and 256 offsets, with jumps between runs; the pass counts near the offset
+  // counted last come from the one before.
+  std::mt19937 Random(99);
+  for (int Round = 0; Round < 150; ++Round) {
+    std::vector<word> v;
+    const std::size_t Runs = 1 + Random() % 12;
+    for (std::size_t r = 0; r < Runs; ++r) {
+      // A start near a block boundary, or anywhere.
+      int o = (Round % 2) ? static_cast<int>(Random() % 0x10000)
+                          : static_cast<int>((Random() % 256) * 256 + 256 - Random() % 24);
+      const int Step = (Random() % 4 == 0) ? -1 : 1;
+      for (std::size_t n = Random() % 30; n > 0; --n) {
+        v.push_back(static_cast<word>(o));
+        o += Step * static_cast<int>(Random() % 12); // 0 repeats the offset; up to 11 passes a near one
+      }
+    }
+    EXPECT_EQ(ExchangeSortPasses(v), LiteralPasses(v)) << "round " << Round;
+  }
+}
+
 TEST(List, SortOfAReversedLargeListStaysFast) {
   // 30,000 items in reverse order: the exchange sort would make 30,000 passes.
   List l;

@@ -25,6 +25,8 @@ struct sListItem {
   sListItem *Next;
   tItemType Type;
   word Offset;
+  std::uint32_t Larger; // bookkeeping of the sort between its two walks (see order.h),
+                        // kept here where the item has room
   char *Label;
   word PointTo;
 

@@ -18,45 +18,83 @@ void GrowTallies(sPassCount &Count, std::size_t Larger) {
   Count.Room = Room;
 }
 
-// The work of CountOffset, inline in the walk that counts a whole chain.
-inline void TallyOffset(sPassCount &Count, word Offset) {
-  const std::size_t Node = std::size_t(Offset) + 1;
-  if (Offset < Count.Highest) { // else nothing larger came before
-    std::size_t NotLarger = 0;
-    for (std::size_t k = Node; k; k &= k - 1)
-      NotLarger += Count.Tree[k];
-    const std::size_t Larger = Count.Seen - NotLarger;
-    if (Larger + 1 >= Count.Room)
-      GrowTallies(Count, Larger);
-    ++Count.WithExactly[Larger];
-    Count.Most = std::max(Count.Most, Larger);
-  } else {
-    Count.Highest = Offset;
-  }
-  for (std::size_t k = Node; k <= NbOffsets; k += k & (~k + 1))
-    ++Count.Tree[k];
-  ++Count.Seen;
+// One more item with Larger larger offsets before it.
+inline void Tally(sPassCount &Count, std::size_t Larger) {
+  if (!Larger)
+    return;
+  if (Larger + 1 >= Count.Room)
+    GrowTallies(Count, Larger);
+  ++Count.WithExactly[Larger];
+  Count.Most = std::max(Count.Most, Larger);
 }
+
+// The values 0 to 255 of a walk, counted as they come: by value and by
+// sixteen values. Counting one gives how many of those before it are larger.
+struct sByteCounts {
+  std::uint32_t Of[256];
+  std::uint32_t Of16[16];
+  unsigned Previous;          // the value counted last
+  std::size_t PreviousAbove;  // how many larger ones came before it
+
+  void Clear() {
+    std::fill(Of, Of + 256, 0);
+    std::fill(Of16, Of16 + 16, 0);
+    Previous = 0; // as if a 0 had come, with nothing before it: true of an empty count
+    PreviousAbove = 0;
+  }
+
+  // A value this close to the one counted last takes its figure from that
+  // one's, changed by the values between them: in a chain of instruction
+  // lines, a few counters or none.
+  static constexpr unsigned Near = 8;
+
+  // Counts v; gives how many values counted before it are larger.
+  std::size_t Count(unsigned v) {
+    std::size_t Above = PreviousAbove;
+    if (v >= Previous && v - Previous <= Near) {
+      // Those above the previous value but not above this one drop out.
+      for (unsigned o = Previous + 1; o <= v; ++o)
+        Above -= Of[o];
+    } else if (v < Previous && Previous - v <= Near) {
+      // Those above this value up to the previous one (itself included) come in.
+      for (unsigned o = v + 1; o <= Previous; ++o)
+        Above += Of[o];
+    } else {
+      // The sixteens after v's own, then the values after v in its sixteen;
+      // loops of fixed length, which the compiler makes a few wide additions.
+      const unsigned Sixteen = v >> 4;
+      const std::uint32_t *Values = Of + (v & ~15u);
+      std::uint32_t Sum = 0;
+      for (unsigned j = 0; j < 16; ++j)
+        Sum += (j > Sixteen ? Of16[j] : 0) + (j > (v & 15) ? Values[j] : 0);
+      Above = Sum;
+    }
+    ++Of[v];
+    ++Of16[v >> 4];
+    Previous = v;
+    PreviousAbove = Above;
+    return Above;
+  }
+};
 
 // The chain from First, in order, by the high byte of the offset: it goes into
 // 256 buckets, each keeping the chain's order, which are then joined (Prev is
-// left as it was). The offsets are counted on the way, in the chain's order.
-sListItem *ByHighByte(sListItem *First, sPassCount &Count) {
+// left as it was). Each item's Larger is set to the offsets of a larger high
+// byte before it.
+sListItem *ByHighByte(sListItem *First) {
   sListItem *Heads[256] = {};
   sListItem *Tails[256] = {};
-  // The counters are a copy for the walk, which the compiler can keep in
-  // registers, and go back at its end.
-  sPassCount Counted = Count;
+  sByteCounts Highs;
+  Highs.Clear();
   for (sListItem *p = First; p; p = p->Next) {
     const unsigned b = p->Offset >> 8;
-    TallyOffset(Counted, p->Offset);
+    p->Larger = static_cast<std::uint32_t>(Highs.Count(b));
     if (Tails[b])
       Tails[b]->Next = p;
     else
       Heads[b] = p;
     Tails[b] = p;
   }
-  Count = Counted;
   sListItem *Head = nullptr;
   sListItem *Last = nullptr;
   for (unsigned b = 0; b < 256; ++b) {
@@ -77,18 +115,25 @@ sListItem *ByHighByte(sListItem *First, sPassCount &Count) {
 // another, with each such run by its low byte, keeping the order of the items
 // of one offset; Next and Prev are set, and Last to the last item. A bitmap of
 // the low bytes that a run holds joins its buckets without a look at the
-// empty ones.
-sListItem *ByLowByteInRuns(sListItem *First, sListItem *&Last) {
+// empty ones. The larger offsets before each item, its Larger and those of
+// its run with a larger low byte, are tallied into Count.
+sListItem *ByLowByteInRuns(sListItem *First, sListItem *&Last, sPassCount &Count) {
   sListItem *Heads[256];
   sListItem *Tails[256];
+  sByteCounts Lows;
+  // The tallies are a copy for the walk, which the compiler can keep in
+  // registers, and go back at its end.
+  sPassCount Counted = Count;
   sListItem *Head = nullptr;
   Last = nullptr;
   for (sListItem *p = First; p;) {
     const unsigned High = p->Offset >> 8;
     std::uint64_t Used[4] = {}; // bit b % 64 of word b / 64: bucket b holds items
+    Lows.Clear();
     do {
       sListItem *Next = p->Next;
       const unsigned b = p->Offset & 0xFF;
+      Tally(Counted, p->Larger + Lows.Count(b));
       const std::uint64_t Bit = std::uint64_t(1) << (b % 64);
       if (Used[b / 64] & Bit) {
         Tails[b]->Next = p;
@@ -111,6 +156,7 @@ sListItem *ByLowByteInRuns(sListItem *First, sListItem *&Last) {
         Last = Tails[b];
       }
   }
+  Count = Counted;
   if (Last)
     Last->Next = nullptr;
   return Head;
@@ -124,23 +170,14 @@ sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount &Count) 
   // keep theirs. The items of a run lie at 256 neighbouring offsets and were
   // mostly made one after another, so the second step's walk stays in a small
   // part of memory at a time, as the first one's, in list order, mostly does.
-  return ByLowByteInRuns(ByHighByte(First, Count), Last);
+  return ByLowByteInRuns(ByHighByte(First), Last, Count);
 }
 
 void StartPassCount(sPassCount &Count) {
-  // Larger offsets before an item: the items so far less those at or below
-  // its offset, counted by a Fenwick tree over the offsets (node k covers the
-  // offsets k - (k & -k) to k - 1). Its counters come zero-filled from the
-  // pools; a small program's updates touch few of their pages.
-  Count.Tree = TakeCounters(NbOffsets + 1);
-  Count.Seen = 0;
-  Count.Highest = 0;
   Count.Room = 1024;
   Count.WithExactly = TakeCounters(Count.Room);
   Count.Most = 0;
 }
-
-void CountOffset(sPassCount &Count, word Offset) { TallyOffset(Count, Offset); }
 
 std::size_t FinishPassCount(sPassCount &Count) {
   // Pass k swaps the items with at least k larger offsets before them, which
@@ -152,10 +189,17 @@ std::size_t FinishPassCount(sPassCount &Count) {
 }
 
 std::vector<std::size_t> ExchangeSortPasses(const std::vector<word> &Offsets) {
+  // The offsets as a chain of items of their own, ordered as a list is.
+  std::vector<sListItem> Items(Offsets.size());
+  for (std::size_t i = 0; i < Items.size(); ++i) {
+    Items[i] = sListItem{};
+    Items[i].Offset = Offsets[i];
+    Items[i].Next = i + 1 < Items.size() ? &Items[i + 1] : nullptr;
+  }
   sPassCount Count;
   StartPassCount(Count);
-  for (word o : Offsets)
-    CountOffset(Count, o);
+  sListItem *Last = nullptr;
+  OrderByOffset(Items.empty() ? nullptr : &Items[0], Last, Count);
   std::vector<std::size_t> Counts(FinishPassCount(Count));
   for (std::size_t k = 0; k < Counts.size(); ++k)
     Counts[k] = SwapsOfPass(Count, k);

@@ -21,24 +21,26 @@
 struct sPassCount;
 
 // Links the chain from First in the stable order by offset (Next and Prev);
-// gives its new first item and sets Last to its last. The offsets are counted
-// into Count (as CountOffset does) in the chain's order first.
+// gives its new first item and sets Last to its last. The pass counts of the
+// chain's order before are taken into Count on the way.
 sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount &Count);
 
-// The counts of the passes of a neighbour-exchange sort, from the offsets in
-// list order: Start, then Count for each offset, then Finish, which gives the
-// number of passes; SwapsOfPass then gives each one's count (the last is 0).
-// All the counters come from the pools.
+// The counts of the passes of a neighbour-exchange sort: Start, then the
+// order (OrderByOffset), then Finish, which gives the number of passes;
+// SwapsOfPass then gives each one's count (the last is 0). The tallies come
+// from the pools.
+//
+// The larger offsets before an item are those of a larger high byte, counted
+// in the first walk (by the chain's order), and those of its own high byte
+// and a larger low byte, counted in the second (which walks the items of one
+// high byte in the chain's order): each walk counts 256 values, whose
+// counters stay in the processor's nearest cache.
 struct sPassCount {
-  std::uint32_t *Tree = nullptr; // a node for each of the 65,536 offsets
-  std::size_t Seen = 0;
-  word Highest = 0;
   std::uint32_t *WithExactly = nullptr; // [c]: items with c larger offsets before them
   std::size_t Room = 0;                 // counters in WithExactly, always more than Most + 1
   std::size_t Most = 0;                 // the largest c so far
 };
 void StartPassCount(sPassCount &Count);
-void CountOffset(sPassCount &Count, word Offset);
 std::size_t FinishPassCount(sPassCount &Count);
 // Pass k (from 0) of the Finished count: the items with more than k larger
 // offsets before them.
