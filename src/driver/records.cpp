@@ -3,7 +3,12 @@
 // the listing's order, from the same merged and sorted list, so that
 // standard error carries what the listing's run puts there.
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "base/output.h"
@@ -31,139 +36,190 @@ constexpr sEscapes MakeEscapes() {
 constexpr sEscapes Escapes = MakeEscapes();
 constexpr const bool (&NeedsEscape)[256] = Escapes.Of;
 
-// A JSON writer on standard output, through a buffer of its own.
-class JsonWriter {
+// The two decimal digits of 0 to 99.
+struct sDecimalPairs {
+  char Of[100][2];
+};
+constexpr sDecimalPairs MakeDecimalPairs() {
+  sDecimalPairs d{};
+  for (int i = 0; i < 100; ++i) {
+    d.Of[i][0] = static_cast<char>('0' + i / 10);
+    d.Of[i][1] = static_cast<char>('0' + i % 10);
+  }
+  return d;
+}
+constexpr sDecimalPairs DecimalPairs = MakeDecimalPairs();
+
+// Each record is written in place: its size is bounded first (every text in
+// it counted as if each of its bytes took the six of "\u00XX"), room for that
+// is taken in the output buffer (or, for a record longer than the buffer, in
+// a vector of its own), and the record is written there through a cursor.
+// The bound is what keeps every write inside the room, so the writes below
+// need no check of their own; a record is a few dozen short pieces, and a
+// check for each would cost more than the piece.
+std::vector<char> LongRecord;
+
+class RecordRoom {
 public:
-  ~JsonWriter() { Flush(); }
-  JsonWriter &Raw(const char *Text, std::size_t Length) {
-    if (Length <= 16 && Length <= sizeof Data - Used) {
-      CopyBytes(Data + Used, Text, Length);
-      Used += Length;
-      return *this;
-    }
-    if (Length > sizeof Data - Used) {
-      Flush();
-      if (Length > sizeof Data) {
-        Out.Put(Text, Length);
-        return *this;
-      }
-    }
-    std::memcpy(Data + Used, Text, Length);
-    Used += Length;
-    return *this;
+  explicit RecordRoom(std::size_t Bound)
+      : Long(Bound > tOutStream::Capacity), Begin(Take(Bound, Long)), At(Begin) {}
+  ~RecordRoom() {
+    if (Long)
+      Out.Put(Begin, static_cast<std::size_t>(At - Begin));
+    else
+      Out.Wrote(At);
   }
-  template <std::size_t N> JsonWriter &operator<<(const char (&Literal)[N]) {
-    return Raw(Literal, N - 1);
-  }
-  // Room for Count bytes (at most the buffer's size) right in the buffer.
-  char *Room(std::size_t Count) {
-    if (Count > sizeof Data - Used)
-      Flush();
-    return Data + Used;
-  }
-  void Wrote(const TextWriter &w) { Used += w.Length(); }
-  JsonWriter &Number(long Value) {
-    char *At = Room(24);
-    if (Value >= 0 && Value < 10000) { // offsets and small values, most often
-      const long v = Value;
-      const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
-      for (int i = n - 1; i >= 0; --i, Value /= 10)
-        At[i] = static_cast<char>('0' + Value % 10);
-      Used += static_cast<std::size_t>(n);
-      return *this;
-    }
-    TextWriter w(At, At + 24);
-    w.Dec(Value);
-    Wrote(w);
-    return *this;
-  }
-  // A JSON string of bytes: the quote, the backslash and the control
-  // characters escaped, every byte past 0x7E as the Latin-1 code point.
-  JsonWriter &String(const char *Text, std::size_t Length) {
-    // Six bytes at most for each byte, and the quotes; a longer text goes in
-    // pieces.
-    constexpr std::size_t Piece = (sizeof(Data) - 2) / 6;
-    Raw("\"", 1);
-    while (Length) {
-      const std::size_t n = Length < Piece ? Length : Piece;
-      char *At = Room(6 * n);
-      char *p = At;
-      for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(Text[i]);
-        if (!NeedsEscape[c]) {
-          *p++ = static_cast<char>(c);
-        } else if (c == '"' || c == '\\') {
-          *p++ = '\\';
-          *p++ = static_cast<char>(c);
-        } else if (c == '\t') {
-          *p++ = '\\';
-          *p++ = 't';
-        } else if (c == '\n') {
-          *p++ = '\\';
-          *p++ = 'n';
-        } else {
-          static const char Hex[] = "0123456789ABCDEF";
-          std::memcpy(p, "\\u00", 4);
-          p[4] = Hex[c >> 4];
-          p[5] = Hex[c & 15];
-          p += 6;
-        }
-      }
-      Used += static_cast<std::size_t>(p - At);
-      Text += n;
-      Length -= n;
-    }
-    return Raw("\"", 1);
-  }
-  JsonWriter &String(const char *Text) { return Text ? String(Text, std::strlen(Text)) : *this << "null"; }
-  JsonWriter &Bool(bool Value) { return Value ? *this << "true" : *this << "false"; }
-  // "[a,b,...]" of offsets.
-  template <typename T> JsonWriter &Numbers(const std::vector<T> &Values) {
-    Raw("[", 1);
-    for (std::size_t i = 0; i < Values.size(); ++i) {
-      if (i)
-        Raw(",", 1);
-      Number(static_cast<long>(Values[i]));
-    }
-    return Raw("]", 1);
-  }
-  void Flush() {
-    Out.Put(Data, Used);
-    Used = 0;
-  }
+  RecordRoom(const RecordRoom &) = delete;
+  RecordRoom &operator=(const RecordRoom &) = delete;
 
 private:
-  char Data[16 * 1024];
-  std::size_t Used = 0;
+  static char *Take(std::size_t Count, bool Long) {
+    if (!Long)
+      return Out.Room(Count);
+    LongRecord.resize(Count);
+    return LongRecord.data();
+  }
+  bool Long;
+  char *Begin;
+
+public:
+  char *At; // where the record goes on
 };
 
-const char *const FlowNames[] = {"next", "return", "branch", "conditional", "call", "jump"};
+template <std::size_t N> inline void Put(char *&At, const char (&Literal)[N]) {
+  std::memcpy(At, Literal, N - 1); // a length known here: a few moves, no call
+  At += N - 1;
+}
+inline void Put(char *&At, const char *Text, std::size_t Length) {
+  CopyBytes(At, Text, Length);
+  At += Length;
+}
+inline void Put(char *&At, char c) { *At++ = c; }
+// "%ld"; 20 bytes at most. Offsets, lengths and most values have at most
+// five digits, written here by pairs.
+inline void Number(char *&At, long Value) {
+  if (Value < 0 || Value > 99999) {
+    At = std::to_chars(At, At + 24, Value).ptr;
+    return;
+  }
+  const unsigned v = static_cast<unsigned>(Value);
+  const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
+  char *p = At + n;
+  unsigned Rest = v;
+  while (Rest >= 100) {
+    p -= 2;
+    std::memcpy(p, DecimalPairs.Of[Rest % 100], 2);
+    Rest /= 100;
+  }
+  if (Rest >= 10)
+    std::memcpy(p - 2, DecimalPairs.Of[Rest], 2);
+  else
+    p[-1] = static_cast<char>('0' + Rest);
+  At += n;
+}
+constexpr std::size_t NumberBound = 24;
+
+// The most that a text of n bytes takes as a JSON string.
+constexpr std::size_t StringBound(std::size_t n) { return 6 * n + 2; }
+
+// The bytes of x that need an escape (below 0x20, above 0x7E, a quote or a
+// backslash), all eight tested at once: a byte below n leaves its top bit set
+// in (x - n) & ~x, an equal one is a zero byte after the exclusive or. The
+// borrows of the subtractions only run upwards, so the first byte flagged in
+// memory order is always one that needs an escape (those after it may be
+// flagged wrongly, and are tested again).
+constexpr std::uint64_t EachByte = 0x0101010101010101;
+constexpr std::uint64_t TopBits = 0x8080808080808080;
+inline std::uint64_t EscapeMask(std::uint64_t x) {
+  const std::uint64_t Quote = x ^ (EachByte * '"');
+  const std::uint64_t Backslash = x ^ (EachByte * '\\');
+  const std::uint64_t Delete = x ^ (EachByte * 0x7F);
+  return (x | ((x - EachByte * 0x20) & ~x) | ((Quote - EachByte) & ~Quote) |
+          ((Backslash - EachByte) & ~Backslash) | ((Delete - EachByte) & ~Delete)) &
+         TopBits;
+}
+// How many bytes of Text, from its start, need no escape: eight at a time,
+// the last few one by one.
+inline std::size_t PlainRun(const char *Text, std::size_t Length) {
+  std::size_t n = 0;
+  for (; n + 8 <= Length; n += 8) {
+    std::uint64_t Eight;
+    std::memcpy(&Eight, Text + n, 8);
+    if (const std::uint64_t Mask = EscapeMask(Eight)) {
+      if constexpr (std::endian::native == std::endian::little)
+        return n + static_cast<std::size_t>(std::countr_zero(Mask)) / 8;
+      else
+        return n + static_cast<std::size_t>(std::countl_zero(Mask)) / 8;
+    }
+  }
+  while (n < Length && !NeedsEscape[static_cast<unsigned char>(Text[n])])
+    ++n;
+  return n;
+}
+
+// A JSON string of bytes: the quote, the backslash and the control
+// characters escaped, every byte past 0x7E as the Latin-1 code point.
+void String(char *&At, const char *Text, std::size_t Length) {
+  *At++ = '"';
+  std::size_t i = 0;
+  while (i < Length) {
+    const std::size_t Plain = i + PlainRun(Text + i, Length - i);
+    Put(At, Text + i, Plain - i);
+    if (Plain == Length)
+      break;
+    const unsigned char c = static_cast<unsigned char>(Text[Plain]);
+    *At++ = '\\';
+    if (c == '\t') {
+      *At++ = 't';
+    } else if (c == '\n') {
+      *At++ = 'n';
+    } else if (c == '"' || c == '\\') {
+      *At++ = static_cast<char>(c);
+    } else {
+      Put(At, "u00");
+      Put(At, HexPairs.Of[c], 2);
+    }
+    i = Plain + 1;
+  }
+  *At++ = '"';
+}
+void Bool(char *&At, bool Value) {
+  if (Value)
+    Put(At, "true");
+  else
+    Put(At, "false");
+}
+
+// The flow of a line, by tFlow.
+constexpr std::string_view FlowKeys[] = {
+    ",\"flow\":\"next\"", ",\"flow\":\"return\"", ",\"flow\":\"branch\"",
+    ",\"flow\":\"conditional\"", ",\"flow\":\"call\"", ",\"flow\":\"jump\"",
+};
 const char *const TableNames[] = {"import", "romcall", "ramcall", "reloc", "bss"};
 
-const char *ModeName(tOperandMode Mode) {
-  switch (Mode) {
-  case ModeDn: return "dn";
-  case ModeAn: return "an";
-  case ModeInd: return "ind";
-  case ModePostInc: return "postinc";
-  case ModePreDec: return "predec";
-  case ModeDisp: return "disp";
-  case ModeIndex: return "index";
-  case ModeAbsW: return "absw";
-  case ModeAbsL: return "absl";
-  case ModePCDisp: return "pcdisp";
-  case ModePCIndex: return "pcindex";
-  case ModeImm: return "imm";
-  case ModeValue: return "value";
-  case ModeBranch: return "branch";
-  case ModeSR: return "sr";
-  case ModeCCR: return "ccr";
-  case ModeUSP: return "usp";
-  case ModeRegList: return "reglist";
-  case ModeNone: break;
-  }
-  return "none";
-}
+// Each operand mode's object, up to its name's closing quote, by tOperandMode.
+constexpr std::string_view ModeKeys[] = {
+    "{\"mode\":\"none\"",
+    "{\"mode\":\"dn\"",
+    "{\"mode\":\"an\"",
+    "{\"mode\":\"ind\"",
+    "{\"mode\":\"postinc\"",
+    "{\"mode\":\"predec\"",
+    "{\"mode\":\"disp\"",
+    "{\"mode\":\"index\"",
+    "{\"mode\":\"absw\"",
+    "{\"mode\":\"absl\"",
+    "{\"mode\":\"pcdisp\"",
+    "{\"mode\":\"pcindex\"",
+    "{\"mode\":\"imm\"",
+    "{\"mode\":\"value\"",
+    "{\"mode\":\"branch\"",
+    "{\"mode\":\"sr\"",
+    "{\"mode\":\"ccr\"",
+    "{\"mode\":\"usp\"",
+    "{\"mode\":\"reglist\"",
+};
+static_assert(std::size(ModeKeys) == ModeRegList + 1);
 
 // The name of a library: its slot's text up to the first NUL or its 10 bytes.
 struct sName {
@@ -266,32 +322,40 @@ struct sViewState {
   sSites Sites;
 };
 
-JsonWriter &PutRef(JsonWriter &j, word Site, const sSite &s, sViewState &v) {
-  char Room[32];
-  const sName Name = ReferenceName(s.Table, s.Entry, *v.Output, Room);
-  (j << "{\"site\":").Number(Site) << ",\"table\":";
-  j.String(TableNames[s.Table]) << ",\"name\":";
-  return j.String(Name.Text, Name.Length) << "}";
+
+// A reference as the records give it; Name is the name the listing shows.
+constexpr std::size_t RefBound(std::size_t NameLength) { return 48 + StringBound(NameLength); }
+void PutRef(char *&At, word Site, const sSite &s, const sName &Name) {
+  Put(At, "{\"site\":");
+  Number(At, Site);
+  Put(At, ",\"table\":\"");
+  Put(At, TableNames[s.Table], std::strlen(TableNames[s.Table]));
+  Put(At, "\",\"name\":");
+  String(At, Name.Text, Name.Length);
+  Put(At, '}');
 }
 
-void PutBytes(JsonWriter &j, word Offset, std::size_t Length) {
-  j << "\"";
-  std::size_t i = 0;
-  while (i < Length) {
-    char *At = j.Room(64);
-    TextWriter w(At, At + 64);
-    for (std::size_t k = 0; k < 16 && i < Length; ++k, ++i)
-      w.Hex2(InImage(Buffer, std::size_t(Offset) + i, 1) ? Buffer->File[Offset + i] : 0);
-    j.Wrote(w);
-  }
-  j << "\"";
+constexpr std::size_t BytesBound(std::size_t Length) { return 2 * Length + 2; }
+void PutBytes(char *&At, word Offset, std::size_t Length) {
+  Put(At, '"');
+  const std::size_t End = std::size_t(Offset) + Length;
+  const std::size_t Inside = End <= Buffer->Size ? End : Buffer->Size;
+  for (std::size_t i = Offset; i < Inside; ++i)
+    Put(At, HexPairs.Of[Buffer->File[i]], 2);
+  for (std::size_t i = Inside > Offset ? Inside : Offset; i < End; ++i)
+    Put(At, "00");
+  Put(At, '"');
 }
 
-char OperandText[OperandTextMax];
+// Room for two operands' texts.
+char OperandText[2][OperandTextMax];
 
-void PutOperand(JsonWriter &j, const sOperand &o, const sOperandName &Name, const sSite *Ref,
-                sViewState &v) {
-  (j << "{\"mode\":").String(ModeName(o.Mode));
+// The most that an operand's object takes beside its text and its reference.
+constexpr std::size_t OperandBound = 200;
+
+void PutOperand(char *&At, const sOperand &o, const sOperandName &Name, const sSite *Ref,
+                const char *Text, std::size_t TextLength) {
+  Put(At, ModeKeys[o.Mode].data(), ModeKeys[o.Mode].size());
   switch (o.Mode) {
   case ModeDn:
   case ModeAn:
@@ -300,15 +364,19 @@ void PutOperand(JsonWriter &j, const sOperand &o, const sOperandName &Name, cons
   case ModePreDec:
   case ModeDisp:
   case ModeIndex:
-    (j << ",\"reg\":").Number(o.Reg);
+    Put(At, ",\"reg\":");
+    Put(At, static_cast<char>('0' + o.Reg));
     break;
   default:
     break;
   }
   if (o.Mode == ModeIndex || o.Mode == ModePCIndex) {
-    char Reg[3] = {(o.Index & 8) ? 'a' : 'd', static_cast<char>('0' + (o.Index & 7)), 0};
-    (j << ",\"index\":{\"reg\":").String(Reg, 2) << ",\"size\":";
-    j.String((o.Index & 16) ? "l" : "w") << "}";
+    Put(At, ",\"index\":{\"reg\":\"");
+    Put(At, (o.Index & 8) ? 'a' : 'd');
+    Put(At, static_cast<char>('0' + (o.Index & 7)));
+    Put(At, "\",\"size\":\"");
+    Put(At, (o.Index & 16) ? 'l' : 'w');
+    Put(At, "\"}");
   }
   switch (o.Mode) {
   case ModeDisp:
@@ -317,59 +385,59 @@ void PutOperand(JsonWriter &j, const sOperand &o, const sOperandName &Name, cons
   case ModePCDisp:
   case ModeValue:
   case ModeBranch:
-    (j << ",\"value\":").Number(static_cast<std::int32_t>(o.Value));
+    Put(At, ",\"value\":");
+    Number(At, static_cast<std::int32_t>(o.Value));
     break;
   case ModeAbsW:
   case ModeAbsL:
   case ModeImm:
   case ModeRegList:
-    (j << ",\"value\":").Number(static_cast<long>(o.Value));
+    Put(At, ",\"value\":");
+    Number(At, static_cast<long>(o.Value));
     break;
   default:
     break;
   }
-  if ((o.Mode == ModePCDisp || o.Mode == ModeBranch) && !Name.Reference)
-    (j << ",\"target\":").Number(o.Target);
-  if (o.NbWords) {
-    (j << ",\"words\":[").Number(o.At);
-    if (o.NbWords == 2)
-      (j << ",").Number(o.At + 2);
-    j << "]";
+  if ((o.Mode == ModePCDisp || o.Mode == ModeBranch) && !Name.Reference) {
+    Put(At, ",\"target\":");
+    Number(At, o.Target);
   }
-  if (Ref)
-    PutRef(j << ",\"ref\":", o.At, *Ref, v);
-  TextWriter w(OperandText);
-  FormatListingOperand(o, Name, w);
-  (j << ",\"text\":").String(OperandText, w.Length()) << "}";
+  if (o.NbWords) {
+    Put(At, ",\"words\":[");
+    Number(At, o.At);
+    if (o.NbWords == 2) {
+      Put(At, ',');
+      Number(At, o.At + 2);
+    }
+    Put(At, ']');
+  }
+  if (Ref) {
+    Put(At, ",\"ref\":");
+    PutRef(At, o.At, *Ref, {Name.Text, Name.Length});
+  }
+  Put(At, ",\"text\":");
+  String(At, Text, TextLength);
+  Put(At, '}');
 }
 
-void PutLine(JsonWriter &j, const sListItem *p, const std::vector<const sListItem *> &Labels,
-             sViewState &v) {
+// The most that a line record takes beside its texts, bytes and operands.
+constexpr std::size_t LineBound = 400;
+
+void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, sViewState &v) {
   const word Offset = p->Offset;
   const std::size_t Length = p->PointTo;
   sInstruction I;
   const bool Code = p->Type == TypeDisas;
   const bool Decoded = Code && DecodeInstruction(Buffer, Offset, I);
   const bool Instruction = Decoded && I.Row >= 0;
-  const char *Type = !Code ? "data" : Instruction ? "code" : "illegal";
-  (j << "{\"kind\":\"line\",\"type\":\"").Raw(Type, std::strlen(Type)) << "\",\"offset\":";
-  (j.Number(Offset) << ",\"length\":").Number(static_cast<long>(Length)) << ",\"bytes\":";
-  PutBytes(j, Offset, Length);
-  if (!Labels.empty()) {
-    j << ",\"labels\":[";
-    for (std::size_t i = 0; i < Labels.size(); ++i) {
-      if (i)
-        j << ",";
-      j.String(Labels[i]->Label, Labels[i]->Label ? Labels[i]->Length : 0);
-    }
-    j << "]";
-  }
-  (j << ",\"text\":").String(p->Label, p->Label ? p->Length : 0);
+  const std::size_t TextLength = p->Label ? p->Length : 0;
 
   // The references this line shows: at its operands' words, or a data
   // line's own.
   const sSite *Refs[2] = {nullptr, nullptr};
   word RefSites[2] = {0, 0};
+  sName RefNames[2];
+  char RefRooms[2][32];
   std::size_t NbRefs = 0;
   if (Instruction) {
     for (int i = 0; i < I.NbOperands; ++i)
@@ -384,161 +452,291 @@ void PutLine(JsonWriter &j, const sListItem *p, const std::vector<const sListIte
       Refs[NbRefs++] = r;
     }
   }
+  for (std::size_t k = 0; k < NbRefs; ++k)
+    RefNames[k] = ReferenceName(Refs[k]->Table, Refs[k]->Entry, *v.Output, RefRooms[k]);
 
-  char NameRoom[2][32];
+  // The operands: each one's name, reference and text.
+  sOperandName Names[2];
+  const sSite *OperandRefs[2] = {nullptr, nullptr};
+  std::size_t OperandLengths[2] = {0, 0};
+  std::size_t Bound = LineBound + BytesBound(Length) + StringBound(TextLength);
+  for (const sListItem *Label : Labels)
+    Bound += 1 + StringBound(Label->Label ? Label->Length : 0);
+  for (std::size_t k = 0; k < NbRefs; ++k)
+    Bound += 1 + RefBound(RefNames[k].Length);
+  if (Instruction) {
+    for (int i = 0; i < I.NbOperands; ++i) {
+      const sOperand &o = I.Operands[i];
+      for (std::size_t k = 0; k < NbRefs; ++k)
+        if (RefSites[k] == o.At && o.Lookup) {
+          OperandRefs[i] = Refs[k];
+          Names[i] = {RefNames[k].Text, RefNames[k].Length, true};
+        }
+      if (!OperandRefs[i] && (o.Mode == ModePCDisp || o.Mode == ModeBranch))
+        if (const sListItem *Label = LabelAt(*v.Output, o.Target))
+          Names[i] = {Label->Label, Label->Label ? Label->Length : 0, false};
+      TextWriter t(OperandText[i]);
+      FormatListingOperand(o, Names[i], t);
+      OperandLengths[i] = t.Length();
+      Bound += OperandBound + StringBound(OperandLengths[i]) +
+               (OperandRefs[i] ? RefBound(Names[i].Length) : 0);
+    }
+  }
+
+  RecordRoom r(Bound);
+  char *&At = r.At;
+  if (!Code)
+    Put(At, "{\"kind\":\"line\",\"type\":\"data\",\"offset\":");
+  else if (Instruction)
+    Put(At, "{\"kind\":\"line\",\"type\":\"code\",\"offset\":");
+  else
+    Put(At, "{\"kind\":\"line\",\"type\":\"illegal\",\"offset\":");
+  Number(At, Offset);
+  Put(At, ",\"length\":");
+  Number(At, static_cast<long>(Length));
+  Put(At, ",\"bytes\":");
+  PutBytes(At, Offset, Length);
+  if (!Labels.empty()) {
+    Put(At, ",\"labels\":[");
+    for (std::size_t i = 0; i < Labels.size(); ++i) {
+      if (i)
+        Put(At, ',');
+      String(At, Labels[i]->Label, Labels[i]->Label ? Labels[i]->Length : 0);
+    }
+    Put(At, ']');
+  }
+  Put(At, ",\"text\":");
+  String(At, p->Label, TextLength);
+
   if (Code) {
     if (Instruction) {
+      // A mnemonic is letters, digits and a dot: nothing to escape.
       const sMnemonicText &m = MnemonicTexts[I.Row][I.Form];
-      (j << ",\"mnemonic\":").String(m.Text, m.Length);
+      Put(At, ",\"mnemonic\":\"");
+      Put(At, m.Text, m.Length);
+      Put(At, '"');
       if (I.NbOperands) {
-        j << ",\"operands\":[";
+        Put(At, ",\"operands\":[");
         for (int i = 0; i < I.NbOperands; ++i) {
-          const sOperand &o = I.Operands[i];
-          sOperandName Name;
-          const sSite *Ref = nullptr;
-          for (std::size_t k = 0; k < NbRefs; ++k)
-            if (RefSites[k] == o.At && o.Lookup) {
-              Ref = Refs[k];
-              const sName n = ReferenceName(Ref->Table, Ref->Entry, *v.Output, NameRoom[i]);
-              Name = {n.Text, n.Length, true};
-            }
-          if (!Ref && (o.Mode == ModePCDisp || o.Mode == ModeBranch)) {
-            if (const sListItem *Label = LabelAt(*v.Output, o.Target))
-              Name = {Label->Label, Label->Label ? Label->Length : 0, false};
-          }
           if (i)
-            j << ",";
-          PutOperand(j, o, Name, Ref, v);
+            Put(At, ',');
+          PutOperand(At, I.Operands[i], Names[i], OperandRefs[i], OperandText[i],
+                     OperandLengths[i]);
         }
-        j << "]";
+        Put(At, ']');
       }
     } else {
-      j << ",\"mnemonic\":\"dc.w\"";
+      Put(At, ",\"mnemonic\":\"dc.w\"");
     }
     // The flow, and the target the trace went on with, as the trace step
     // found them.
-    const char *Flow = FlowNames[Instruction ? I.Flow : FlowNext];
-    (j << ",\"flow\":\"").Raw(Flow, std::strlen(Flow)) << "\"";
+    const std::string_view Flow = FlowKeys[Instruction ? I.Flow : FlowNext];
+    Put(At, Flow.data(), Flow.size());
     if (Instruction) {
       bool Shown[2] = {false, false};
       std::int32_t RelocTarget[2] = {-1, -1};
       for (int i = 0; i < I.NbOperands; ++i)
-        for (std::size_t k = 0; k < NbRefs; ++k)
-          if (RefSites[k] == I.Operands[i].At && I.Operands[i].Lookup) {
-            Shown[i] = true;
-            if (Refs[k]->Table == TableReloc)
-              RelocTarget[i] = Model.Tables.Relocations[Refs[k]->Entry].Entry;
-          }
+        if (OperandRefs[i]) {
+          Shown[i] = true;
+          if (OperandRefs[i]->Table == TableReloc)
+            RelocTarget[i] = Model.Tables.Relocations[OperandRefs[i]->Entry].Entry;
+        }
       const sFlowTarget Target = FlowTarget(I, Shown, RelocTarget);
-      if (Target.Has)
-        (j << ",\"targets\":[").Number(Target.Target) << "]";
+      if (Target.Has) {
+        Put(At, ",\"targets\":[");
+        Number(At, Target.Target);
+        Put(At, ']');
+      }
       if (Target.Indirect)
-        j << ",\"indirect\":true";
+        Put(At, ",\"indirect\":true");
     }
   } else {
     const char *Text = p->Label ? p->Label : "";
-    const std::size_t n = p->Label ? p->Length : 0;
-    if (n >= 4)
-      (j << ",\"directive\":").String(Text, 4);
-    if (n > 5 && Text[5] == '"')
-      j << ",\"string\":true";
+    if (TextLength >= 4) {
+      Put(At, ",\"directive\":");
+      String(At, Text, 4);
+    }
+    if (TextLength > 5 && Text[5] == '"')
+      Put(At, ",\"string\":true");
   }
   if (NbRefs) {
-    j << ",\"refs\":[";
+    Put(At, ",\"refs\":[");
     for (std::size_t i = 0; i < NbRefs; ++i) {
       if (i)
-        j << ",";
-      PutRef(j, RefSites[i], *Refs[i], v);
+        Put(At, ',');
+      PutRef(At, RefSites[i], *Refs[i], RefNames[i]);
     }
-    j << "]";
+    Put(At, ']');
   }
-  j << "}\n";
+  Put(At, "}\n");
 }
 
-void PutCalls(JsonWriter &j, const char *Kind, const std::vector<sCall> &Calls, tTable Table,
-              List &Output) {
+void PutCalls(const char *Kind, const std::vector<sCall> &Calls, tTable Table, List &Output) {
   const bool Imports = Table == TableImport;
   for (std::size_t e = 0; e < Calls.size(); ++e) {
     const sCall &c = Calls[e];
-    (j << "{\"kind\":\"").Raw(Kind, std::strlen(Kind)) << "\"";
-    if (Imports)
-      (j << ",\"library\":").Number(c.Library) << ",\"function\":";
-    else
-      j << ",\"number\":";
-    j.Number(c.Number);
-    if (!Imports && Kind[1] == 'a')
-      (j << ",\"word\":").Bool((c.Number & 0x8000) != 0);
     char Room[32];
     const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), Output, Room);
-    (j << ",\"name\":").String(Name.Text, Name.Length) << ",\"sites\":[";
+    RecordRoom r(128 + StringBound(Name.Length) + 6 * std::size_t(c.NbSites));
+    char *&At = r.At;
+    Put(At, "{\"kind\":\"");
+    Put(At, Kind, std::strlen(Kind));
+    Put(At, '"');
+    if (Imports) {
+      Put(At, ",\"library\":");
+      Number(At, c.Library);
+      Put(At, ",\"function\":");
+    } else {
+      Put(At, ",\"number\":");
+    }
+    Number(At, c.Number);
+    if (!Imports && Kind[1] == 'a') {
+      Put(At, ",\"word\":");
+      Bool(At, (c.Number & 0x8000) != 0);
+    }
+    Put(At, ",\"name\":");
+    String(At, Name.Text, Name.Length);
+    Put(At, ",\"sites\":[");
     for (std::uint32_t k = 0; k < c.NbSites; ++k) {
       if (k)
-        j << ",";
-      j.Number(Model.Tables.Sites[c.FirstSite + k]);
+        Put(At, ',');
+      Number(At, Model.Tables.Sites[c.FirstSite + k]);
     }
-    j << "]}\n";
+    Put(At, "]}\n");
   }
 }
 
-void PutDb92(JsonWriter &j, const char *Kind, const std::vector<sDb92Entry> &Entries, bool Variables) {
+void PutDb92(const char *Kind, const std::vector<sDb92Entry> &Entries, bool Variables) {
   for (const sDb92Entry &e : Entries) {
-    (j << "{\"kind\":\"").Raw(Kind, std::strlen(Kind)) << "\",\"entry\":";
-    (j.Number(e.Entry) << ",\"target\":").Number(e.Target);
-    if (Variables)
-      (j << ",\"type\":").Number(e.Type);
-    (j << ",\"name\":").String(reinterpret_cast<const char *>(Buffer->File + e.NameAt), e.NameLength)
-        << "}\n";
+    RecordRoom r(96 + StringBound(e.NameLength));
+    char *&At = r.At;
+    Put(At, "{\"kind\":\"");
+    Put(At, Kind, std::strlen(Kind));
+    Put(At, "\",\"entry\":");
+    Number(At, e.Entry);
+    Put(At, ",\"target\":");
+    Number(At, e.Target);
+    if (Variables) {
+      Put(At, ",\"type\":");
+      Number(At, e.Type);
+    }
+    Put(At, ",\"name\":");
+    String(At, reinterpret_cast<const char *>(Buffer->File + e.NameAt), e.NameLength);
+    Put(At, "}\n");
   }
 }
 
-void PutTables(JsonWriter &j, List &Output) {
+// A record of two numbers: Head, the first, Key, the second, and the end.
+void PutPair(const char *Head, long First, const char *Key, long Second) {
+  RecordRoom r(128);
+  char *&At = r.At;
+  Put(At, Head, std::strlen(Head));
+  Number(At, First);
+  Put(At, Key, std::strlen(Key));
+  Number(At, Second);
+  Put(At, "}\n");
+}
+
+void PutTables(List &Output) {
   const sDoorsTables &t = Model.Tables;
   if (!t.Read)
     return;
-  (j << "{\"kind\":\"header\",\"signature\":").String(t.Library ? "68kL" : "68kP");
-  (j << ",\"library\":").Bool(t.Library) << ",\"comment\":";
-  (j.Number(t.CommentOffset) << ",\"main\":").Number(t.MainOffset) << ",\"exit\":";
-  (j.Number(t.ExitOffset) << ",\"calculators\":").Number(t.Calculators) << ",\"bss_table\":";
-  (j.Bool(t.BssTable) << ",\"export_table\":").Bool(t.ExportTable) << ",\"libraries\":";
-  j.Number(static_cast<long>(t.Libraries.size())) << "}\n";
-  for (std::size_t k = 0; k < t.Libraries.size(); ++k) {
-    (j << "{\"kind\":\"library\",\"index\":").Number(static_cast<long>(k)) << ",\"name\":";
-    const sName Name = LibraryName(t.Libraries[k]);
-    (j.String(Name.Text, Name.Length) << ",\"slot\":").Number(t.Libraries[k].Slot) << "}\n";
+  {
+    RecordRoom r(256);
+    char *&At = r.At;
+    Put(At, "{\"kind\":\"header\",\"signature\":");
+    Put(At, t.Library ? "\"68kL\"" : "\"68kP\"", 6);
+    Put(At, ",\"library\":");
+    Bool(At, t.Library);
+    Put(At, ",\"comment\":");
+    Number(At, t.CommentOffset);
+    Put(At, ",\"main\":");
+    Number(At, t.MainOffset);
+    Put(At, ",\"exit\":");
+    Number(At, t.ExitOffset);
+    Put(At, ",\"calculators\":");
+    Number(At, t.Calculators);
+    Put(At, ",\"bss_table\":");
+    Bool(At, t.BssTable);
+    Put(At, ",\"export_table\":");
+    Bool(At, t.ExportTable);
+    Put(At, ",\"libraries\":");
+    Number(At, static_cast<long>(t.Libraries.size()));
+    Put(At, "}\n");
   }
-  PutCalls(j, "import", t.Imports, TableImport, Output);
-  PutCalls(j, "romcall", t.RomCalls, TableRomCall, Output);
-  PutCalls(j, "ramcall", t.RamCalls, TableRamCall, Output);
+  for (std::size_t k = 0; k < t.Libraries.size(); ++k) {
+    RecordRoom r(128);
+    char *&At = r.At;
+    Put(At, "{\"kind\":\"library\",\"index\":");
+    Number(At, static_cast<long>(k));
+    Put(At, ",\"name\":");
+    const sName Name = LibraryName(t.Libraries[k]);
+    String(At, Name.Text, Name.Length);
+    Put(At, ",\"slot\":");
+    Number(At, t.Libraries[k].Slot);
+    Put(At, "}\n");
+  }
+  PutCalls("import", t.Imports, TableImport, Output);
+  PutCalls("romcall", t.RomCalls, TableRomCall, Output);
+  PutCalls("ramcall", t.RamCalls, TableRamCall, Output);
   char Room[32];
   for (std::size_t e = 0; e < t.Relocations.size(); ++e) {
-    const sReference &r = t.Relocations[e];
+    const sReference &ref = t.Relocations[e];
     const sName Name = ReferenceName(TableReloc, static_cast<std::uint32_t>(e), Output, Room);
-    (j << "{\"kind\":\"reloc\",\"site\":").Number(r.Site) << ",\"target\":";
-    (j.Number(r.Entry) << ",\"name\":").String(Name.Text, Name.Length) << "}\n";
+    RecordRoom r(96 + StringBound(Name.Length));
+    char *&At = r.At;
+    Put(At, "{\"kind\":\"reloc\",\"site\":");
+    Number(At, ref.Site);
+    Put(At, ",\"target\":");
+    Number(At, ref.Entry);
+    Put(At, ",\"name\":");
+    String(At, Name.Text, Name.Length);
+    Put(At, "}\n");
   }
   for (std::size_t e = 0; e < t.Bss.size(); ++e) {
-    const sReference &r = t.Bss[e];
+    const sReference &ref = t.Bss[e];
     const sName Name = ReferenceName(TableBss, static_cast<std::uint32_t>(e), Output, Room);
-    (j << "{\"kind\":\"bss\",\"site\":").Number(r.Site) << ",\"offset\":";
-    (j.Number(r.Entry) << ",\"name\":").String(Name.Text, Name.Length) << "}\n";
+    RecordRoom r(96 + StringBound(Name.Length));
+    char *&At = r.At;
+    Put(At, "{\"kind\":\"bss\",\"site\":");
+    Number(At, ref.Site);
+    Put(At, ",\"offset\":");
+    Number(At, ref.Entry);
+    Put(At, ",\"name\":");
+    String(At, Name.Text, Name.Length);
+    Put(At, "}\n");
   }
-  if (t.BssTable)
-    (j << "{\"kind\":\"bss_size\",\"size\":").Number(static_cast<long>(t.BssSize)) << "}\n";
+  if (t.BssTable) {
+    RecordRoom r(64);
+    Put(r.At, "{\"kind\":\"bss_size\",\"size\":");
+    Number(r.At, static_cast<long>(t.BssSize));
+    Put(r.At, "}\n");
+  }
   for (const sExport &e : t.Exports) {
-    (j << "{\"kind\":\"export\",\"number\":").Number(e.Number) << ",\"offset\":";
-    TextWriter w(Room); // "%s@%04X" of the variable's name, as the reader names exports
-    (w.Text(Buffer->Name) << "@").Hex(e.Number, 4);
-    (j.Number(e.Offset) << ",\"name\":").String(Room, w.Length()) << "}\n";
+    TextWriter n(Room); // "%s@%04X" of the variable's name, as the reader names exports
+    (n.Text(Buffer->Name) << "@").Hex(e.Number, 4);
+    RecordRoom r(96 + StringBound(n.Length()));
+    char *&At = r.At;
+    Put(At, "{\"kind\":\"export\",\"number\":");
+    Number(At, e.Number);
+    Put(At, ",\"offset\":");
+    Number(At, e.Offset);
+    Put(At, ",\"name\":");
+    String(At, Room, n.Length());
+    Put(At, "}\n");
   }
-  if (t.Db92)
-    (j << "{\"kind\":\"db92\",\"block\":").Number(t.Db92Block) << "}\n";
-  PutDb92(j, "db92_label", t.Db92Labels, false);
-  PutDb92(j, "db92_variable", t.Db92Variables, true);
-  (j << "{\"kind\":\"start_block\",\"offset\":").Number(static_cast<long>(t.StartBlock.From))
-      << ",\"end\":";
-  j.Number(static_cast<long>(t.StartBlock.To)) << "}\n";
-  (j << "{\"kind\":\"trailer\",\"offset\":").Number(static_cast<long>(t.Trailer.From)) << ",\"end\":";
-  j.Number(static_cast<long>(t.Trailer.To)) << "}\n";
+  if (t.Db92) {
+    RecordRoom r(64);
+    Put(r.At, "{\"kind\":\"db92\",\"block\":");
+    Number(r.At, t.Db92Block);
+    Put(r.At, "}\n");
+  }
+  PutDb92("db92_label", t.Db92Labels, false);
+  PutDb92("db92_variable", t.Db92Variables, true);
+  PutPair("{\"kind\":\"start_block\",\"offset\":", static_cast<long>(t.StartBlock.From),
+          ",\"end\":", static_cast<long>(t.StartBlock.To));
+  PutPair("{\"kind\":\"trailer\",\"offset\":", static_cast<long>(t.Trailer.From), ",\"end\":",
+          static_cast<long>(t.Trailer.To));
   // The runs of bytes that belong to the format.
   std::size_t i = 0;
   while (i < Buffer->Size) {
@@ -549,8 +747,8 @@ void PutTables(JsonWriter &j, List &Output) {
     std::size_t End = i;
     while (End < Buffer->Size && !(Buffer->Flags[End] & FlagProgram))
       ++End;
-    (j << "{\"kind\":\"hidden\",\"from\":").Number(static_cast<long>(i)) << ",\"to\":";
-    j.Number(static_cast<long>(End)) << "}\n";
+    PutPair("{\"kind\":\"hidden\",\"from\":", static_cast<long>(i), ",\"to\":",
+            static_cast<long>(End));
     i = End;
   }
 }
@@ -573,8 +771,12 @@ void PrintRecords() {
 
   sViewState v{&Output, sSites()};
 
-  JsonWriter j;
-  (j << "{\"kind\":\"format\",\"version\":").Number(RecordsVersion) << "}\n";
+  {
+    RecordRoom r(64);
+    Put(r.At, "{\"kind\":\"format\",\"version\":");
+    Number(r.At, RecordsVersion);
+    Put(r.At, "}\n");
+  }
   std::vector<const sListItem *> Labels; // at the offset being walked
   std::vector<const sListItem *> AllLabels;
   long NbLines = 0;
@@ -589,23 +791,41 @@ void PrintRecords() {
     } else if (p->Type == TypeDisas || p->Type == TypeData) {
       if (!Labels.empty() && LabelsAt != p->Offset)
         Labels.clear();
-      PutLine(j, p, Labels, v);
+      PutLine(p, Labels, v);
       Labels.clear();
       ++NbLines;
     }
   }
   for (const sListItem *p : AllLabels) {
-    (j << "{\"kind\":\"label\",\"offset\":").Number(p->Offset) << ",\"name\":";
-    j.String(p->Label, p->Label ? p->Length : 0) << "}\n";
+    const std::size_t n = p->Label ? p->Length : 0;
+    RecordRoom r(64 + StringBound(n));
+    Put(r.At, "{\"kind\":\"label\",\"offset\":");
+    Number(r.At, p->Offset);
+    Put(r.At, ",\"name\":");
+    String(r.At, p->Label, n);
+    Put(r.At, "}\n");
   }
-  PutTables(j, Output);
-  (j << "{\"kind\":\"summary\",\"version\":").Number(RecordsVersion) << ",\"size\":";
-  (j.Number(Buffer->Size) << ",\"name\":").String(Buffer->Name) << ",\"signature\":";
-  j.String(Model.Tables.Library ? "68kL" : "68kP") << ",\"lines\":";
-  (j.Number(NbLines) << ",\"labels\":").Number(static_cast<long>(AllLabels.size())) << ",\"warnings\":[";
-  if (Leftover)
-    j.String("There might have been at least one error.");
-  j << "]}\n";
-  j.Flush();
+  PutTables(Output);
+  {
+    const std::size_t n = std::strlen(Buffer->Name);
+    RecordRoom r(256 + StringBound(n));
+    char *&At = r.At;
+    Put(At, "{\"kind\":\"summary\",\"version\":");
+    Number(At, RecordsVersion);
+    Put(At, ",\"size\":");
+    Number(At, static_cast<long>(Buffer->Size));
+    Put(At, ",\"name\":");
+    String(At, Buffer->Name, n);
+    Put(At, ",\"signature\":");
+    Put(At, Model.Tables.Library ? "\"68kL\"" : "\"68kP\"", 6);
+    Put(At, ",\"lines\":");
+    Number(At, NbLines);
+    Put(At, ",\"labels\":");
+    Number(At, static_cast<long>(AllLabels.size()));
+    Put(At, ",\"warnings\":[");
+    if (Leftover)
+      Put(At, "\"There might have been at least one error.\"");
+    Put(At, "]}\n");
+  }
   Output.Free();
 }
