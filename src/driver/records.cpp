@@ -157,17 +157,13 @@ inline std::size_t PlainRun(const char *Text, std::size_t Length) {
   return n;
 }
 
-// A JSON string of bytes: the quote, the backslash and the control
-// characters escaped, every byte past 0x7E as the Latin-1 code point.
-void String(char *&At, const char *Text, std::size_t Length) {
-  *At++ = '"';
+// The rest of a JSON string from the first byte that needs an escape: the
+// quote, the backslash and the control characters escaped, every byte past
+// 0x7E as the Latin-1 code point.
+void EscapedRest(char *&At, const char *Text, std::size_t Length) {
   std::size_t i = 0;
   while (i < Length) {
-    const std::size_t Plain = i + PlainRun(Text + i, Length - i);
-    Put(At, Text + i, Plain - i);
-    if (Plain == Length)
-      break;
-    const unsigned char c = static_cast<unsigned char>(Text[Plain]);
+    const unsigned char c = static_cast<unsigned char>(Text[i]);
     *At++ = '\\';
     if (c == '\t') {
       *At++ = 't';
@@ -179,8 +175,21 @@ void String(char *&At, const char *Text, std::size_t Length) {
       Put(At, "u00");
       Put(At, HexPairs.Of[c], 2);
     }
-    i = Plain + 1;
+    ++i;
+    const std::size_t Plain = PlainRun(Text + i, Length - i);
+    Put(At, Text + i, Plain);
+    i += Plain;
   }
+}
+
+// A JSON string of bytes. Most texts need no escape, or only after a plain
+// head: that part is copied here, the rest written by EscapedRest.
+inline void String(char *&At, const char *Text, std::size_t Length) {
+  const std::size_t Plain = PlainRun(Text, Length);
+  *At++ = '"';
+  Put(At, Text, Plain);
+  if (Plain < Length)
+    EscapedRest(At, Text + Plain, Length - Plain);
   *At++ = '"';
 }
 void Bool(char *&At, bool Value) {
