@@ -7,6 +7,8 @@
 // give.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +80,17 @@ public:
     *Pos = '\0';
     return *this;
   }
+  // A piece of N bytes from From, of which only the first Keep count: with
+  // room for all N, a few moves of a known size, the rest overwritten by
+  // what follows. From must hold N bytes, Keep at most N.
+  template <std::size_t N> TextWriter &Block(const char *From, std::size_t Keep) {
+    if (N > Room())
+      return Text(From, Keep);
+    std::memcpy(Pos, From, N);
+    Pos += Keep;
+    *Pos = '\0';
+    return *this;
+  }
   // "%s": a null text reads "(null)".
   TextWriter &Text(const char *s) { return s ? Text(s, std::strlen(s)) : Text("(null)", 6); }
   TextWriter &Char(char c) {
@@ -104,8 +117,24 @@ public:
     return Text(Digits, static_cast<std::size_t>(
                             std::to_chars(Digits, Digits + sizeof Digits, Value).ptr - Digits));
   }
-  // "%0*lX": upper-case hexadecimal with at least MinDigits digits.
+  // "%0*lX": upper-case hexadecimal with at least MinDigits digits. With room
+  // for all of them, written from the last, two at a time from the table.
   TextWriter &Hex(unsigned long Value, int MinDigits = 1) {
+    const int Significant = Value ? (std::bit_width(Value) + 3) / 4 : 1;
+    const int Count = std::min(std::max(Significant, MinDigits), 16);
+    if (std::size_t(Count) <= Room()) {
+      char *Digit = Pos + Count;
+      int Left = Count;
+      for (; Left >= 2; Left -= 2, Value >>= 8) {
+        Digit -= 2;
+        std::memcpy(Digit, HexPairs.Of[Value & 0xFF], 2);
+      }
+      if (Left)
+        *--Digit = "0123456789ABCDEF"[Value & 15];
+      Pos += Count;
+      *Pos = '\0';
+      return *this;
+    }
     char Digits[16];
     int n = 0;
     do {

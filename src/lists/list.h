@@ -47,6 +47,17 @@ public:
     Item->PointTo = pPointTo;
     Append(Item);
   }
+  // The same with a text that stays until ReleasePools (another item's), which
+  // the item then shares instead of a copy.
+  void AddShared(tItemType pType, word pOffset, char *pLabel, std::size_t pLength, word pPointTo) {
+    sListItem *Item = TakeItem();
+    Item->Type = pType;
+    Item->Offset = pOffset;
+    Item->Label = pLabel;
+    Item->Length = static_cast<std::uint32_t>(pLength);
+    Item->PointTo = pPointTo;
+    Append(Item);
+  }
   void SortFollowingToOffset();
   // The first item at pOffset in list order, or null.
   sListItem *Search(word pOffset) {

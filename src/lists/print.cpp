@@ -28,11 +28,12 @@ std::size_t LineBound(const sListItem *p, std::size_t PrefixLength) {
   return PrefixLength + TextOf(p).Length + 80 + 5 * Words;
 }
 
-// The offset column after Tabs more tabs (0 to 4), as one piece.
-constexpr char OffsetColumn[] = "\t\t\t\t; Offset : $";
-sText Tabbed(std::size_t Tabs) {
-  const std::size_t Length = sizeof OffsetColumn - 1;
-  return {OffsetColumn + 4 - Tabs, Length - 4 + Tabs};
+// The offset column after Tabs more tabs (0 to 4), as one piece of 16
+// bytes: the room holds 16 bytes from any of its starts.
+constexpr std::size_t OffsetColumnLength = 16;
+constexpr char OffsetColumn[OffsetColumnLength + 4 + 1] = "\t\t\t\t; Offset : $";
+TextWriter &PutOffsetColumn(TextWriter &w, std::size_t Tabs) {
+  return w.Block<OffsetColumnLength>(OffsetColumn + 4 - Tabs, OffsetColumnLength - 4 + Tabs);
 }
 
 // Writes the line of p into the room [At, End) and gives where it ends. The
@@ -48,8 +49,7 @@ char *PutLine(char *At, char *End, const char *str, std::size_t PrefixLength, co
   case TypeLabel: {
     w.Text(t.Text, t.Length) << ":\t";
     // One more tab for each of the columns 8, 16, 24 and 32 still ahead.
-    const sText Column = Tabbed(t.Length < 32 ? 4 - t.Length / 8 : 0);
-    w.Text(Column.Text, Column.Length).Hex4(p->Offset) << "\n";
+    PutOffsetColumn(w, t.Length < 32 ? 4 - t.Length / 8 : 0).Hex4(p->Offset) << "\n";
     break;
   }
   case TypeDisas:
@@ -60,16 +60,22 @@ char *PutLine(char *At, char *End, const char *str, std::size_t PrefixLength, co
     const void *Tab = std::memchr(t.Text, '\t', t.Length);
     const std::size_t Operands =
         Tab ? t.Length - 1 - std::size_t(static_cast<const char *>(Tab) - t.Text) : 0;
-    const sText Column = Tabbed(1 + (Operands < 16 ? 2 - Operands / 8 : 0));
-    w.Text(Column.Text, Column.Length).Hex4(p->Offset);
+    PutOffsetColumn(w, 1 + (Operands < 16 ? 2 - Operands / 8 : 0)).Hex4(p->Offset);
     if (p->Type == TypeDisas) {
-      // The words of the instruction, from the image.
+      // The words of the instruction, from the image (0 for those past it).
       w << " : ";
-      for (unsigned i = 0; i < p->PointTo / 2u; ++i) {
-        word Value = 0;
-        if (Image)
-          WordAt(Image, std::size_t(p->Offset) + 2 * i, Value);
-        w.Hex4(Value).Char(' ');
+      const unsigned NbWords = p->PointTo / 2u;
+      if (Image && InImage(Image, p->Offset, 2 * std::size_t(NbWords))) {
+        const byte *Words = Image->File + p->Offset;
+        for (unsigned i = 0; i < NbWords; ++i)
+          w.Hex4(ToWord(Words + 2 * i)).Char(' ');
+      } else {
+        for (unsigned i = 0; i < NbWords; ++i) {
+          word Value = 0;
+          if (Image)
+            WordAt(Image, std::size_t(p->Offset) + 2 * i, Value);
+          w.Hex4(Value).Char(' ');
+        }
       }
     }
     w << "\n";
@@ -107,6 +113,12 @@ void List::Print(const char *str, const tBuffer *Image) {
   const std::size_t PrefixLength = std::strlen(str);
   std::vector<char> Long; // the room of a line longer than the buffer
   for (sListItem *p = First; p; p = p->Next) {
+    // The items of a sorted list lie all over the pools: the next one and
+    // its text are asked for now, to come while this line is written.
+    if (const sListItem *Next = p->Next) {
+      __builtin_prefetch(Next->Next);
+      __builtin_prefetch(Next->Label);
+    }
     if (p->Type == TypeAny || p->Type > TypeBSS)
       continue; // no line, not even the prefix
     // A line is written right into the output buffer; one longer than the

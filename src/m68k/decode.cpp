@@ -375,7 +375,7 @@ bool DecodeInstruction(const tBuffer *Image, word Offset, sInstruction &Out) {
     if (Winner < 0)
       return true;
     sReader Reader{Image, std::size_t(Offset) + 2, false};
-    const sRowSize Sized = RowSize(InstructionsTable[Winner], Opcode);
+    const sRowSize Sized = RowSize(Winner, Opcode);
     const int Count = DecodeRow(Winner, Opcode, Sized.Size, Fits, Reader, Out.Operands);
     Finish(Out, Winner, Sized, Reader, Count);
     return true;
@@ -392,7 +392,7 @@ bool DecodeInstruction(const tBuffer *Image, word Offset, sInstruction &Out) {
     Out.LastTry = static_cast<std::uint8_t>(Try);
     const tFit Fit = RowFit(r, Opcode);
     sReader Reader{Image, std::size_t(Offset) + 2, false};
-    const sRowSize Sized = RowSize(Row, Opcode);
+    const sRowSize Sized = RowSize(r, Opcode);
     if (Fit == Fits) {
       const int Count = DecodeRow(r, Opcode, Sized.Size, Fit, Reader, Out.Operands);
       Finish(Out, r, Sized, Reader, Count);

@@ -28,9 +28,9 @@ void CheckWordReference(const sListItem *Item) {
 
 // What an operand meets: the label of the offset it reaches, made if there
 // is none, or the stored reference at its extension words, checked. Gives
-// the reference, if any. An operand whose words lie past the image meets
-// nothing.
-sListItem *Meet(const sOperand &o) {
+// the reference, if any, and the name the operand prints: the reference's or
+// the label's. An operand whose words lie past the image meets nothing.
+sListItem *Meet(const sOperand &o, sOperandName &Name) {
   if (!o.Inside)
     return nullptr;
   if (o.Lookup) {
@@ -38,28 +38,31 @@ sListItem *Meet(const sOperand &o) {
     if (Item) {
       if (o.WordLookup)
         CheckWordReference(Item);
+      Name = {Item->Label, Item->Length, true};
       return Item;
     }
   }
-  if (o.Mode == ModePCDisp || o.Mode == ModeBranch)
-    LabelName(o.Target);
+  if (o.Mode == ModePCDisp || o.Mode == ModeBranch) {
+    const sLabelName Label = LabelName(o.Target);
+    Name = {Label.Text, Label.Length, false};
+  }
   return nullptr;
 }
 
-// The name an operand prints: the reference's, or the label's at its target.
-sOperandName NameOf(const sOperand &o, const sListItem *Item) {
-  if (Item)
-    return {Item->Label, Item->Length, true};
-  if (o.Mode == ModePCDisp || o.Mode == ModeBranch) {
-    const sListItem *Label = ListLabels.Search(o.Target);
-    return {Label->Label, Label->Length, false};
+// A target to trace, named as its label. Names: those of the operands, one
+// of which most often is the label of the target.
+void AddEntryPoint(word Target, const sInstruction &I, const sOperandName (&Names)[2]) {
+  for (int i = 0; i < I.NbOperands; ++i) {
+    const sOperand &o = I.Operands[i];
+    if ((o.Mode == ModePCDisp || o.Mode == ModeBranch) && o.Target == Target &&
+        Names[i].Text && !Names[i].Reference) {
+      ListEntryPoints.AddShared(TypeEntryPoint, Target, const_cast<char *>(Names[i].Text),
+                                Names[i].Length, 0);
+      return;
+    }
   }
-  return {};
-}
-
-void AddEntryPoint(word Target) {
   const sLabelName Name = LabelName(Target);
-  ListEntryPoints.Add(TypeEntryPoint, Target, Name.Text, Name.Length, 0);
+  ListEntryPoints.AddShared(TypeEntryPoint, Target, Name.Text, Name.Length, 0);
 }
 
 void Remove(sListItem *Item, word Line) {
@@ -90,7 +93,8 @@ byte *Disasm(byte *pCode) {
   // taken with it.
   sListItem *LastTaken = nullptr;
   for (int t = 0; t < I.NbTrials; ++t) {
-    sListItem *Item = Meet(I.Trials[t].Operand);
+    sOperandName Ignored;
+    sListItem *Item = Meet(I.Trials[t].Operand, Ignored);
     if (Item && I.Trials[t].Try == I.LastTry)
       LastTaken = Item;
   }
@@ -101,7 +105,7 @@ byte *Disasm(byte *pCode) {
   if (I.Row >= 0) {
     sListItem *Items[2] = {nullptr, nullptr};
     for (int i = 0; i < I.NbOperands; ++i) {
-      Items[i] = Meet(I.Operands[i]);
+      Items[i] = Meet(I.Operands[i], Names[i]);
       if (Items[i]) {
         Shown[i] = true;
         if (Items[i]->Type == TypeReloc)
@@ -113,8 +117,6 @@ byte *Disasm(byte *pCode) {
     // included.
     if (I.Overrun)
       return nullptr;
-    for (int i = 0; i < I.NbOperands; ++i)
-      Names[i] = NameOf(I.Operands[i], Items[i]);
     TextWriter w(Line);
     FormatListingLine(I, Names, w);
     ListDisas.Add(TypeDisas, Offset, Line, w.Length(), I.Length);
@@ -130,14 +132,18 @@ byte *Disasm(byte *pCode) {
     FormatListingLine(I, Names, w);
     ListDisas.Add(TypeDisas, Offset, Line, w.Length(), I.Length);
   }
+  // Its bytes are code: an instruction is whole words, marked a word at a time.
   const std::size_t Next = std::size_t(Offset) + I.Length;
-  for (std::size_t i = Offset; i < Next; ++i)
-    Buffer->Flags[i] |= FlagCode;
+  byte *Flags = Buffer->Flags + Offset;
+  for (std::size_t i = 0; i < I.Length; i += 2) {
+    Flags[i] |= FlagCode;
+    Flags[i + 1] |= FlagCode;
+  }
 
   // The flow, and the target that the trace goes on with.
   const sFlowTarget Target = FlowTarget(I, Shown, RelocTarget);
   if (Target.Has)
-    AddEntryPoint(Target.Target);
+    AddEntryPoint(Target.Target, I, Names);
   const bool GoesOn = I.Flow == FlowNext || I.Flow == FlowConditional || I.Flow == FlowCall;
   return GoesOn ? Buffer->File + Next : nullptr;
 }

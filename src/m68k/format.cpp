@@ -162,12 +162,12 @@ long Signed(longword Value) { return static_cast<long>(static_cast<std::int32_t>
   }
 }
 
-// bra.w and bsr.w: the rows that an assembler would shorten.
+// bra.w and bsr.w: the rows that an assembler would shorten (the branch
+// row in condition 0, which is bra).
 bool IsLongBranch(const sInstruction &I, bool &IsBra) {
-  const char *m = InstructionsTable[I.Row].Mnemonic;
-  IsBra = m[0] == 'C' && m[2] == 'b' && m[3] == '.' && m[4] == 'w' && I.Form == 0;
-  const bool IsBsr = m[0] == 'b' && m[1] == 's' && m[2] == 'r' && m[4] == 'w';
-  return IsBra || IsBsr;
+  const tLongBranch Long = RowShapes[I.Row].LongBranch;
+  IsBra = Long == LongBra && I.Form == 0;
+  return IsBra || Long == LongBsr;
 }
 
 } // namespace

@@ -562,6 +562,23 @@ constexpr std::array<sRowReads, NbInstructions> MakeRowReads() {
   return Reads;
 }
 
+constexpr std::array<sRowShape, NbInstructions> MakeRowShapes() {
+  std::array<sRowShape, NbInstructions> Shapes{};
+  for (int r = 0; r < NbInstructions; ++r) {
+    const sInstructionList &Row = InstructionsTable[r];
+    const char *m = Row.Mnemonic;
+    Shapes[r].Sized = (Row.SizeOperandes & 8) != 0;
+    Shapes[r].FixedSize = static_cast<std::uint8_t>(Row.SizeOperandes);
+    Shapes[r].FormOf = m[0] == 'C' ? FormOfCondition : m[0] == 'F' ? FormOfShift : FormOfSize;
+    // "CCb.w" in condition 0 is bra.w; the form decides, so the row is marked
+    // and the formatter looks at the form.
+    Shapes[r].LongBranch = SameText(m, "CCb.w") ? LongBra
+                           : SameText(m, "bsr.w") ? LongBsr
+                                                  : NotLongBranch;
+  }
+  return Shapes;
+}
+
 } // namespace
 
 constexpr std::array<sRowGroup, NbRowGroups> RowGroups = RowGroupsTable;
@@ -570,6 +587,7 @@ constexpr std::array<std::uint8_t, 0x10000> RowPlans = MakeRowPlans();
 tFit RowFit(int r, word Opcode) { return FitOfRow(r, Opcode); }
 bool AddedRowRefuses(int r, word Opcode) { return r >= FirstAddedRow && FitOfRow(r, Opcode) != Fits; }
 constexpr std::array<tFlow, NbInstructions> RowFlows = MakeRowFlows();
+constexpr std::array<sRowShape, NbInstructions> RowShapes = MakeRowShapes();
 constexpr std::array<sRowReads, NbInstructions> RowReads = MakeRowReads();
 constexpr std::array<std::array<sMnemonicText, 16>, NbInstructions> MnemonicTexts =
     MakeMnemonicTexts();

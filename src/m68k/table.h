@@ -107,23 +107,38 @@ extern const std::array<std::uint8_t, 0x10000> RowPlans;
 // source, at its destination, or fitting.
 enum tFit { RefusedSize, RefusedSource, RefusedDest, Fits };
 tFit RowFit(int r, word Opcode);
+// What a row's size and mnemonic form come from, made from the table when
+// doorstep is compiled, so that decoding reads no mnemonic text: a sized row
+// (size field in bits 6-7) or its fixed size, and where the form comes from.
+enum tFormOf : std::uint8_t { FormOfSize, FormOfCondition, FormOfShift };
+// bra.w and bsr.w, the rows that an assembler would shorten.
+enum tLongBranch : std::uint8_t { NotLongBranch, LongBra, LongBsr };
+struct sRowShape {
+  bool Sized;
+  std::uint8_t FixedSize; // the row's own size code, when not Sized
+  tFormOf FormOf;
+  tLongBranch LongBranch;
+};
+extern const std::array<sRowShape, NbInstructions> RowShapes;
+
 // The size of a row for an opcode (the width of a sized row's size field, 0
 // for size field 11, which fits no sized row), and the form of its mnemonic.
 struct sRowSize {
   int Size;
   int Form;
 };
-inline sRowSize RowSize(const sInstructionList &Row, word Opcode) {
-  int Size = Row.SizeOperandes;
+inline sRowSize RowSize(int r, word Opcode) {
+  const sRowShape &Shape = RowShapes[r];
+  int Size = Shape.FixedSize;
   int Form = 0;
-  if (Row.SizeOperandes & 8) {
+  if (Shape.Sized) {
     const int Field = SizeField(Opcode);
     Size = Field == 3 ? 0 : (1 << Field);
     Form = Field;
   }
-  if (Row.Mnemonic[0] == 'C')
+  if (Shape.FormOf == FormOfCondition)
     Form = ConditionField(Opcode);
-  else if (Row.Mnemonic[0] == 'F' && LeftBit(Opcode))
+  else if (Shape.FormOf == FormOfShift && LeftBit(Opcode))
     Form += 3;
   return {Size, Form};
 }

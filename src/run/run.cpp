@@ -18,7 +18,7 @@ int DumpSymbols = 0;
 
 namespace {
 
-// The number of the next generated label name, and the last name made.
+// The number of the next generated label name, and the room it is made in.
 int Num = 0;
 char Tmp[32]; // "L" and up to eight digits; names past LFFF take five or more
 
@@ -31,7 +31,7 @@ sLabelName LabelName(word pOffset) {
   (Name << "L").Hex(static_cast<unsigned>(Num), 3);
   ListLabels.Add(TypeLabel, pOffset, Tmp, Name.Length(), 0);
   ++Num;
-  return {Tmp, Name.Length()};
+  return {ListLabels.Last->Label, Name.Length()};
 }
 
 void ResetRunState() {

@@ -18,9 +18,10 @@ extern int FindStrings;
 extern int DumpSymbols;
 
 // The name of the label at pOffset, with its length; a new "L%03X" name when
-// there is none. A generated name stays valid until the next one is made.
+// there is none. It is the label item's own text, which stays as long as the
+// pools do.
 struct sLabelName {
-  const char *Text; // as the label item holds it (null if it holds none)
+  char *Text; // as the label item holds it (null if it holds none)
   std::size_t Length;
 };
 sLabelName LabelName(word pOffset);
