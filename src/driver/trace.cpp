@@ -1,4 +1,6 @@
 // The code tracer and the data pass.
+#include <cstring>
+
 #include "base/text.h"
 #include "driver/doorstep.h"
 #include "m68k/disasm.h"
@@ -59,11 +61,13 @@ void ComputeFlags() {
   const byte *Flags = Buffer->Flags;
   const std::size_t End = std::size_t(Buffer->Size);
   for (;;) {
-    // Most bytes of a program are code: they are passed over in one walk.
-    while (i < End && (Flags[i] & (FlagProgram | FlagCode)) != FlagProgram)
-      ++i;
-    if (i >= End)
+    // Most bytes of a program are code: they are passed over in one search
+    // for the next flag byte that says a body byte and nothing more (a flag
+    // byte holds no other bits).
+    const void *Body = i < End ? std::memchr(Flags + i, FlagProgram, End - i) : nullptr;
+    if (!Body)
       break;
+    i = std::size_t(static_cast<const byte *>(Body) - Flags);
     const word Offset = static_cast<word>(i);
     TextWriter w(Line);
     if (sListItem *Item = ListImported.Search(Offset)) {

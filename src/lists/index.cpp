@@ -10,7 +10,8 @@ tOffsetIndex BuildIndex(sListItem *First) {
 }
 
 void IndexAppend(tOffsetIndex Table, sListItem *Item) {
-  sListItem *&Last = Table[Item->Offset];
+  Table->Present[Item->Offset / 64] |= std::uint64_t(1) << (Item->Offset % 64);
+  sListItem *&Last = Table->Last[Item->Offset];
   if (Last) {
     Item->NextSame = Last->NextSame; // the first
     Last->NextSame = Item;
@@ -21,7 +22,7 @@ void IndexAppend(tOffsetIndex Table, sListItem *Item) {
 }
 
 bool IndexRemove(tOffsetIndex Table, sListItem *Item) {
-  sListItem *&Last = Table[Item->Offset];
+  sListItem *&Last = Table->Last[Item->Offset];
   if (!Last)
     return false;
   // The item before Item in the ring; the walk ends when the ring does.
@@ -31,9 +32,10 @@ bool IndexRemove(tOffsetIndex Table, sListItem *Item) {
     if (Before == Last)
       return false;
   }
-  if (Before == Item) // the only one
+  if (Before == Item) { // the only one
     Last = nullptr;
-  else {
+    Table->Present[Item->Offset / 64] &= ~(std::uint64_t(1) << (Item->Offset % 64));
+  } else {
     Before->NextSame = Item->NextSame;
     if (Last == Item)
       Last = Before;

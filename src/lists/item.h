@@ -45,4 +45,13 @@ constexpr std::size_t NbOffsets = 0x10000;
 // item at that offset in list order, or null. The items of one offset form a
 // ring through NextSame in list order, so the last one leads to the first.
 // Null until the list is first searched.
-using tOffsetIndex = sListItem **;
+//
+// Beside it, one bit for each offset tells whether the list holds an item
+// there: 8 KB that stay in the processor's caches, so that a look-up at an
+// offset without items (most of them, for most lists) does not wait for the
+// table's memory.
+struct sOffsetIndex {
+  sListItem *Last[NbOffsets];
+  std::uint64_t Present[NbOffsets / 64]; // bit o % 64 of word o / 64
+};
+using tOffsetIndex = sOffsetIndex *;

@@ -1,5 +1,6 @@
 #include "lists/list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/output.h"
@@ -121,23 +122,29 @@ void List::SortFollowingToOffset() {
   First = OrderByOffset(First, Last, Count);
   // "\r%d   " for each pass; a count like the one before has the same line.
   // The line ("\r", at most ten digits, three spaces) goes into the stream's
-  // buffer as a block of known size, of which only its own bytes are kept.
+  // buffer as a block of known size, of which only its own bytes are kept;
+  // the room of a thousand such blocks is taken at once.
   constexpr std::size_t PassLineMax = 16;
+  constexpr std::size_t LinesAtOnce = 1024; // a quarter of the buffer
   char Line[PassLineMax] = {};
   std::size_t LineLength = 0;
   std::uint32_t Previous = 0;
   const std::size_t NbPasses = FinishPassCount(Count);
-  for (std::size_t k = 0; k < NbPasses; ++k) {
-    const std::uint32_t Swaps = SwapsOfPass(Count, k);
-    if (LineLength == 0 || Swaps != Previous) {
-      TextWriter w(Line);
-      (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";
-      LineLength = w.Length();
-      Previous = Swaps;
+  for (std::size_t k = 0; k < NbPasses;) {
+    const std::size_t Lines = std::min(NbPasses - k, LinesAtOnce);
+    char *At = Err.Room(Lines * PassLineMax);
+    for (const std::size_t End = k + Lines; k < End; ++k) {
+      const std::uint32_t Swaps = SwapsOfPass(Count, k);
+      if (LineLength == 0 || Swaps != Previous) {
+        TextWriter w(Line);
+        (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";
+        LineLength = w.Length();
+        Previous = Swaps;
+      }
+      std::memcpy(At, Line, PassLineMax);
+      At += LineLength;
     }
-    char *At = Err.Room(PassLineMax); // the buffer is far larger
-    std::memcpy(At, Line, PassLineMax);
-    Err.Wrote(At + LineLength);
+    Err.Wrote(At);
   }
   Err << "\rEnd of sort.\n";
 }

@@ -66,8 +66,9 @@ public:
         return nullptr; // an empty list needs no table (the stop points are often none)
       StartIndex();
     }
-    sListItem *LastThere = Index[pOffset];
-    return LastThere ? LastThere->NextSame : nullptr;
+    if (!(Index->Present[pOffset / 64] & (std::uint64_t(1) << (pOffset % 64))))
+      return nullptr;
+    return Index->Last[pOffset]->NextSame;
   }
   // Prints every item on standard output; instruction lines show their words
   // from Image.

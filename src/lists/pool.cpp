@@ -118,7 +118,7 @@ constexpr std::size_t ItemsPerBlock = 1024;
 
 // Index tables: an entry for each offset, 512 KB; a few lists at a time
 // have one.
-constexpr std::size_t TableBytes = NbOffsets * sizeof(sListItem *);
+constexpr std::size_t TableBytes = sizeof(sOffsetIndex);
 std::size_t ExpectedSpan = NbOffsets; // see ExpectOffsetsBelow
 tOffsetIndex FreeTables[8]; // released tables kept for the next taken
 std::size_t NbFreeTables = 0;
@@ -168,7 +168,8 @@ std::uint32_t *TakeCounters(std::size_t N) {
 tOffsetIndex TakeIndexTable() {
   if (NbFreeTables) {
     tOffsetIndex Table = FreeTables[--NbFreeTables];
-    std::fill(Table, Table + NbOffsets, nullptr);
+    std::fill(Table->Last, Table->Last + NbOffsets, nullptr);
+    std::fill(Table->Present, Table->Present + NbOffsets / 64, 0);
     return Table;
   }
   // A new table is zero-filled. The region's large pages take one fault
@@ -179,7 +180,7 @@ tOffsetIndex TakeIndexTable() {
   if (void *Block = FromRegion(TableBytes))
     return static_cast<tOffsetIndex>(Block);
   auto Table = static_cast<tOffsetIndex>(FromAllocator(TableBytes, true));
-  std::fill(Table, Table + ExpectedSpan, nullptr);
+  std::fill(Table->Last, Table->Last + ExpectedSpan, nullptr);
   return Table;
 }
 

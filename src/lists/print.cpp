@@ -112,12 +112,17 @@ void List::Print(const char *str, const tBuffer *Image) {
     str = "(null)";
   const std::size_t PrefixLength = std::strlen(str);
   std::vector<char> Long; // the room of a line longer than the buffer
+  // The items of a sorted list lie all over the pools: a second walk runs a
+  // few items ahead, so that each item and its text are on their way while
+  // the lines before it are written.
+  constexpr int ItemsAhead = 8;
+  const sListItem *Ahead = First;
+  for (int i = 0; i < ItemsAhead && Ahead; ++i)
+    Ahead = Ahead->Next;
   for (sListItem *p = First; p; p = p->Next) {
-    // The items of a sorted list lie all over the pools: the next one and
-    // its text are asked for now, to come while this line is written.
-    if (const sListItem *Next = p->Next) {
-      __builtin_prefetch(Next->Next);
-      __builtin_prefetch(Next->Label);
+    if (Ahead) {
+      __builtin_prefetch(Ahead->Label);
+      Ahead = Ahead->Next;
     }
     if (p->Type == TypeAny || p->Type > TypeBSS)
       continue; // no line, not even the prefix
