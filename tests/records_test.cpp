@@ -98,29 +98,29 @@ TEST(Records, SmallProgramByHand) {
       "{\"kind\":\"line\",\"type\":\"code\",\"offset\":" + At(0) +
       ",\"length\":4,\"bytes\":\"41FA001E\",\"labels\":[\"_main\"],\"text\":\"lea\\tL001(pc),a0\","
       "\"mnemonic\":\"lea\",\"operands\":[{\"mode\":\"pcdisp\",\"value\":30,\"target\":" + At(32) +
-      ",\"words\":[" + At(2) + "],\"text\":\"L001(pc)\"},{\"mode\":\"an\",\"reg\":0,\"text\":\"a0\"}],"
+      ",\"words\":[" + At(2) + "]},{\"mode\":\"an\",\"reg\":0}],"
       "\"flow\":\"next\"}\n"
       "{\"kind\":\"line\",\"type\":\"code\",\"offset\":" + At(4) +
       ",\"length\":4,\"bytes\":\"61000014\",\"labels\":[\"L002\"],"
       "\"text\":\"dc.w\\t$6100\\n\\tdc.w\\tL000-*\\t; bsr.w\\tL000\",\"mnemonic\":\"bsr.w\","
       "\"operands\":[{\"mode\":\"branch\",\"value\":20,\"target\":" + At(26) + ",\"words\":[" + At(6) +
-      "],\"text\":\"L000\"}],\"flow\":\"call\",\"targets\":[" + At(26) + "]}\n"
+      "]}],\"flow\":\"call\",\"targets\":[" + At(26) + "]}\n"
       "{\"kind\":\"line\",\"type\":\"code\",\"offset\":" + At(8) +
       ",\"length\":4,\"bytes\":\"51C8FFFA\",\"text\":\"dbf\\td0,L002\",\"mnemonic\":\"dbf\","
-      "\"operands\":[{\"mode\":\"dn\",\"reg\":0,\"text\":\"d0\"},{\"mode\":\"branch\",\"value\":-6,"
-      "\"target\":" + At(4) + ",\"words\":[" + At(10) + "],\"text\":\"L002\"}],\"flow\":\"conditional\","
+      "\"operands\":[{\"mode\":\"dn\",\"reg\":0},{\"mode\":\"branch\",\"value\":-6,"
+      "\"target\":" + At(4) + ",\"words\":[" + At(10) + "]}],\"flow\":\"conditional\","
       "\"targets\":[" + At(4) + "]}\n"
       "{\"kind\":\"line\",\"type\":\"code\",\"offset\":" + At(12) +
       ",\"length\":6,\"bytes\":\"4EB900000000\",\"text\":\"jsr\\t_ROM_CALL_012\",\"mnemonic\":\"jsr\","
       "\"operands\":[{\"mode\":\"absl\",\"value\":0,\"words\":[" + At(14) + "," + At(16) +
-      "],\"ref\":{\"site\":" + At(14) + ",\"table\":\"romcall\",\"name\":\"_ROM_CALL_012\"},"
-      "\"text\":\"_ROM_CALL_012\"}],\"flow\":\"call\",\"refs\":[{\"site\":" + At(14) +
+      "],\"ref\":{\"site\":" + At(14) + ",\"table\":\"romcall\",\"name\":\"_ROM_CALL_012\"}}],"
+      "\"flow\":\"call\",\"refs\":[{\"site\":" + At(14) +
       ",\"table\":\"romcall\",\"name\":\"_ROM_CALL_012\"}]}\n"
       "{\"kind\":\"line\",\"type\":\"code\",\"offset\":" + At(18) +
       ",\"length\":6,\"bytes\":\"23C000000004\",\"text\":\"move.l\\td0,BSS0004\","
-      "\"mnemonic\":\"move.l\",\"operands\":[{\"mode\":\"dn\",\"reg\":0,\"text\":\"d0\"},"
+      "\"mnemonic\":\"move.l\",\"operands\":[{\"mode\":\"dn\",\"reg\":0},"
       "{\"mode\":\"absl\",\"value\":4,\"words\":[" + At(20) + "," + At(22) + "],\"ref\":{\"site\":" +
-      At(20) + ",\"table\":\"bss\",\"name\":\"BSS0004\"},\"text\":\"BSS0004\"}],\"flow\":\"next\","
+      At(20) + ",\"table\":\"bss\",\"name\":\"BSS0004\"}}],\"flow\":\"next\","
       "\"refs\":[{\"site\":" + At(20) + ",\"table\":\"bss\",\"name\":\"BSS0004\"}]}\n"
       "{\"kind\":\"line\",\"type\":\"code\",\"offset\":" + At(24) +
       ",\"length\":2,\"bytes\":\"4E75\",\"text\":\"rts\\t\",\"mnemonic\":\"rts\",\"flow\":\"return\"}\n"

@@ -204,7 +204,12 @@ constexpr std::string_view FlowKeys[] = {
     ",\"flow\":\"next\"", ",\"flow\":\"return\"", ",\"flow\":\"branch\"",
     ",\"flow\":\"conditional\"", ",\"flow\":\"call\"", ",\"flow\":\"jump\"",
 };
-const char *const TableNames[] = {"import", "romcall", "ramcall", "reloc", "bss"};
+// A reference's table, by tTable, up to its name.
+constexpr std::string_view TableKeys[] = {
+    ",\"table\":\"import\",\"name\":", ",\"table\":\"romcall\",\"name\":",
+    ",\"table\":\"ramcall\",\"name\":", ",\"table\":\"reloc\",\"name\":",
+    ",\"table\":\"bss\",\"name\":",
+};
 
 // Each operand mode's object, up to its name's closing quote, by tOperandMode.
 constexpr std::string_view ModeKeys[] = {
@@ -337,9 +342,7 @@ constexpr std::size_t RefBound(std::size_t NameLength) { return 48 + StringBound
 void PutRef(char *&At, word Site, const sSite &s, const sName &Name) {
   Put(At, "{\"site\":");
   Number(At, Site);
-  Put(At, ",\"table\":\"");
-  Put(At, TableNames[s.Table], std::strlen(TableNames[s.Table]));
-  Put(At, "\",\"name\":");
+  Put(At, TableKeys[s.Table].data(), TableKeys[s.Table].size());
   String(At, Name.Text, Name.Length);
   Put(At, '}');
 }
@@ -356,14 +359,10 @@ void PutBytes(char *&At, word Offset, std::size_t Length) {
   Put(At, '"');
 }
 
-// Room for two operands' texts.
-char OperandText[2][OperandTextMax];
-
-// The most that an operand's object takes beside its text and its reference.
+// The most that an operand's object takes beside its reference.
 constexpr std::size_t OperandBound = 200;
 
-void PutOperand(char *&At, const sOperand &o, const sOperandName &Name, const sSite *Ref,
-                const char *Text, std::size_t TextLength) {
+void PutOperand(char *&At, const sOperand &o, const sOperandName &Name, const sSite *Ref) {
   Put(At, ModeKeys[o.Mode].data(), ModeKeys[o.Mode].size());
   switch (o.Mode) {
   case ModeDn:
@@ -424,8 +423,6 @@ void PutOperand(char *&At, const sOperand &o, const sOperandName &Name, const sS
     Put(At, ",\"ref\":");
     PutRef(At, o.At, *Ref, {Name.Text, Name.Length});
   }
-  Put(At, ",\"text\":");
-  String(At, Text, TextLength);
   Put(At, '}');
 }
 
@@ -464,10 +461,9 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   for (std::size_t k = 0; k < NbRefs; ++k)
     RefNames[k] = ReferenceName(Refs[k]->Table, Refs[k]->Entry, *v.Output, RefRooms[k]);
 
-  // The operands: each one's name, reference and text.
+  // The operands: each one's name and reference.
   sOperandName Names[2];
   const sSite *OperandRefs[2] = {nullptr, nullptr};
-  std::size_t OperandLengths[2] = {0, 0};
   std::size_t Bound = LineBound + BytesBound(Length) + StringBound(TextLength);
   for (const sListItem *Label : Labels)
     Bound += 1 + StringBound(Label->Label ? Label->Length : 0);
@@ -481,14 +477,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
           OperandRefs[i] = Refs[k];
           Names[i] = {RefNames[k].Text, RefNames[k].Length, true};
         }
-      if (!OperandRefs[i] && (o.Mode == ModePCDisp || o.Mode == ModeBranch))
-        if (const sListItem *Label = LabelAt(*v.Output, o.Target))
-          Names[i] = {Label->Label, Label->Label ? Label->Length : 0, false};
-      TextWriter t(OperandText[i]);
-      FormatListingOperand(o, Names[i], t);
-      OperandLengths[i] = t.Length();
-      Bound += OperandBound + StringBound(OperandLengths[i]) +
-               (OperandRefs[i] ? RefBound(Names[i].Length) : 0);
+      Bound += OperandBound + (OperandRefs[i] ? RefBound(Names[i].Length) : 0);
     }
   }
 
@@ -514,8 +503,24 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
     }
     Put(At, ']');
   }
+  // A data line starts with its directive, "dc.b", "dc.w" or "dc.l", and a
+  // tab, as the data pass writes it: that head needs no search.
+  const char *Text = p->Label ? p->Label : "";
+  const bool Directive = !Code && TextLength >= 5 && Text[4] == '\t' &&
+                         PlainRun(Text, 4) == 4;
   Put(At, ",\"text\":");
-  String(At, p->Label, TextLength);
+  if (Directive) {
+    Put(At, '"');
+    Put(At, Text, 4);
+    Put(At, "\\t");
+    const std::size_t Plain = PlainRun(Text + 5, TextLength - 5);
+    Put(At, Text + 5, Plain);
+    if (5 + Plain < TextLength)
+      EscapedRest(At, Text + 5 + Plain, TextLength - 5 - Plain);
+    Put(At, '"');
+  } else {
+    String(At, Text, TextLength);
+  }
 
   if (Code) {
     if (Instruction) {
@@ -529,8 +534,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
         for (int i = 0; i < I.NbOperands; ++i) {
           if (i)
             Put(At, ',');
-          PutOperand(At, I.Operands[i], Names[i], OperandRefs[i], OperandText[i],
-                     OperandLengths[i]);
+          PutOperand(At, I.Operands[i], Names[i], OperandRefs[i]);
         }
         Put(At, ']');
       }
@@ -560,8 +564,11 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
         Put(At, ",\"indirect\":true");
     }
   } else {
-    const char *Text = p->Label ? p->Label : "";
-    if (TextLength >= 4) {
+    if (Directive) {
+      Put(At, ",\"directive\":\"");
+      Put(At, Text, 4);
+      Put(At, '"');
+    } else if (TextLength >= 4) {
       Put(At, ",\"directive\":");
       String(At, Text, 4);
     }
