@@ -140,10 +140,13 @@ byte *Disasm(byte *pCode) {
     Flags[i + 1] |= FlagCode;
   }
 
-  // The flow, and the target that the trace goes on with.
-  const sFlowTarget Target = FlowTarget(I, Shown, RelocTarget);
-  if (Target.Has)
-    AddEntryPoint(Target.Target, I, Names);
+  // The flow, and the target that the trace goes on with: only a branch, a
+  // call or a jump has one.
+  if (I.Flow != FlowNext && I.Flow != FlowReturn) {
+    const sFlowTarget Target = FlowTarget(I, Shown, RelocTarget);
+    if (Target.Has)
+      AddEntryPoint(Target.Target, I, Names);
+  }
   const bool GoesOn = I.Flow == FlowNext || I.Flow == FlowConditional || I.Flow == FlowCall;
   return GoesOn ? Buffer->File + Next : nullptr;
 }

@@ -69,13 +69,15 @@ constexpr sRegisterTexts MakeRegisterTexts() {
 }
 constexpr sRegisterTexts RegisterTexts = MakeRegisterTexts();
 
-TextWriter &Put(TextWriter &w, const sShortText &t) { return w.Text(t.Text, t.Length); }
+[[gnu::always_inline]] inline TextWriter &Put(TextWriter &w, const sShortText &t) {
+  return w.Text(t.Text, t.Length);
+}
 [[gnu::always_inline]] inline TextWriter &PutRegister(TextWriter &w, int Kind, int Reg) {
   return Put(w, RegisterTexts.Of[Kind][Reg & 7]);
 }
 
 // "%s" of a name: a null one prints as printf's "%s" gives it.
-TextWriter &PutName(TextWriter &w, const sOperandName &Name) {
+[[gnu::always_inline]] inline TextWriter &PutName(TextWriter &w, const sOperandName &Name) {
   return Name.Text ? w.Text(Name.Text, Name.Length) : w.Text(nullptr);
 }
 
