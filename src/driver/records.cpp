@@ -503,24 +503,32 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
     }
     Put(At, ']');
   }
-  // A data line starts with its directive, "dc.b", "dc.w" or "dc.l", and a
-  // tab, as the data pass writes it: that head needs no search.
+  // Most texts are a head that needs no escape and a tab: the mnemonic of an
+  // instruction, or the directive of a data line ("dc.b", "dc.w" or "dc.l",
+  // as the data pass writes them). That head is copied without a search.
   const char *Text = p->Label ? p->Label : "";
-  const bool Directive = !Code && TextLength >= 5 && Text[4] == '\t' &&
-                         PlainRun(Text, 4) == 4;
+  std::size_t Head = 0;
+  if (Instruction) {
+    const sMnemonicText &m = MnemonicTexts[I.Row][I.Form];
+    if (TextLength > m.Length && Text[m.Length] == '\t' && !std::memcmp(Text, m.Text, m.Length))
+      Head = m.Length;
+  } else if (!Code && TextLength >= 5 && Text[4] == '\t' && PlainRun(Text, 4) == 4) {
+    Head = 4;
+  }
   Put(At, ",\"text\":");
-  if (Directive) {
+  if (Head) {
     Put(At, '"');
-    Put(At, Text, 4);
+    Put(At, Text, Head);
     Put(At, "\\t");
-    const std::size_t Plain = PlainRun(Text + 5, TextLength - 5);
-    Put(At, Text + 5, Plain);
-    if (5 + Plain < TextLength)
-      EscapedRest(At, Text + 5 + Plain, TextLength - 5 - Plain);
+    const std::size_t Plain = PlainRun(Text + Head + 1, TextLength - Head - 1);
+    Put(At, Text + Head + 1, Plain);
+    if (Head + 1 + Plain < TextLength)
+      EscapedRest(At, Text + Head + 1 + Plain, TextLength - Head - 1 - Plain);
     Put(At, '"');
   } else {
     String(At, Text, TextLength);
   }
+  const bool Directive = !Code && Head == 4;
 
   if (Code) {
     if (Instruction) {
