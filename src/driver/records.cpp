@@ -117,7 +117,6 @@ inline void Number(char *&At, long Value) {
     p[-1] = static_cast<char>('0' + Rest);
   At += n;
 }
-constexpr std::size_t NumberBound = 24;
 
 // The most that a text of n bytes takes as a JSON string.
 constexpr std::size_t StringBound(std::size_t n) { return 6 * n + 2; }
