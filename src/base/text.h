@@ -117,31 +117,17 @@ public:
     return Text(Digits, static_cast<std::size_t>(
                             std::to_chars(Digits, Digits + sizeof Digits, Value).ptr - Digits));
   }
-  // "%0*lX": upper-case hexadecimal with at least MinDigits digits. With room
-  // for all of them, written from the last, two at a time from the table.
+  // "%0*lX": upper-case hexadecimal with at least MinDigits digits.
   TextWriter &Hex(unsigned long Value, int MinDigits = 1) {
-    const int Significant = Value ? (std::bit_width(Value) + 3) / 4 : 1;
-    const int Count = std::min(std::max(Significant, MinDigits), 16);
-    if (std::size_t(Count) <= Room()) {
-      char *Digit = Pos + Count;
-      int Left = Count;
-      for (; Left >= 2; Left -= 2, Value >>= 8) {
-        Digit -= 2;
-        std::memcpy(Digit, HexPairs.Of[Value & 0xFF], 2);
-      }
-      if (Left)
-        *--Digit = "0123456789ABCDEF"[Value & 15];
-      Pos += Count;
-      *Pos = '\0';
-      return *this;
-    }
-    char Digits[16];
-    int n = 0;
-    do {
-      Digits[sizeof Digits - 1 - n++] = "0123456789ABCDEF"[Value & 15];
-      Value >>= 4;
-    } while (Value || (n < MinDigits && n < 16));
-    return Text(Digits + sizeof Digits - n, static_cast<std::size_t>(n));
+    if (Value > 0xFFFF || MinDigits > 4)
+      return LongHex(Value, MinDigits);
+    // The most frequent: the last digits of "%04X", from two pairs.
+    char Digits[4];
+    std::memcpy(Digits, HexPairs.Of[Value >> 8], 2);
+    std::memcpy(Digits + 2, HexPairs.Of[Value & 0xFF], 2);
+    const int Significant = Value >= 0x1000 ? 4 : Value >= 0x100 ? 3 : Value >= 0x10 ? 2 : 1;
+    const int Count = std::max(Significant, MinDigits);
+    return Text(Digits + 4 - Count, static_cast<std::size_t>(Count));
   }
 
   // "%02X" of a byte.
@@ -169,6 +155,32 @@ public:
 
 private:
   std::size_t Room() const { return static_cast<std::size_t>(Limit - Pos); }
+  // Hex of the others: with room for all the digits, written from the last,
+  // two at a time from the table.
+  [[gnu::noinline]] TextWriter &LongHex(unsigned long Value, int MinDigits) {
+    const int Significant = Value ? (std::bit_width(Value) + 3) / 4 : 1;
+    const int Count = std::min(std::max(Significant, MinDigits), 16);
+    if (std::size_t(Count) <= Room()) {
+      char *Digit = Pos + Count;
+      int Left = Count;
+      for (; Left >= 2; Left -= 2, Value >>= 8) {
+        Digit -= 2;
+        std::memcpy(Digit, HexPairs.Of[Value & 0xFF], 2);
+      }
+      if (Left)
+        *--Digit = "0123456789ABCDEF"[Value & 15];
+      Pos += Count;
+      *Pos = '\0';
+      return *this;
+    }
+    char Digits[16];
+    int n = 0;
+    do {
+      Digits[sizeof Digits - 1 - n++] = "0123456789ABCDEF"[Value & 15];
+      Value >>= 4;
+    } while (Value || (n < MinDigits && n < 16));
+    return Text(Digits + sizeof Digits - n, static_cast<std::size_t>(n));
+  }
   char *Start;
   char *Pos;
   char *Limit;

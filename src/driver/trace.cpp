@@ -39,6 +39,25 @@ void AddData(std::size_t Offset, const TextWriter &w, std::size_t Bytes) {
   ListDisas.Add(TypeData, static_cast<word>(Offset), Line, w.Length(), static_cast<word>(Bytes));
 }
 
+// The line of most data bytes, "dc.b\t$XX", for each byte value, made when
+// doorstep is compiled: the items of single bytes share these texts.
+struct sByteLines {
+  char Of[256][10];
+};
+constexpr sByteLines MakeByteLines() {
+  sByteLines Lines{};
+  for (int b = 0; b < 256; ++b) {
+    const char Text[] = "dc.b\t$";
+    for (int i = 0; i < 6; ++i)
+      Lines.Of[b][i] = Text[i];
+    Lines.Of[b][6] = HexPairs.Of[b][0];
+    Lines.Of[b][7] = HexPairs.Of[b][1];
+  }
+  return Lines;
+}
+sByteLines ByteLines = MakeByteLines(); // written by no one: the items' texts are not const
+constexpr std::size_t ByteLineLength = 8;
+
 } // namespace
 
 void ComputeFlags() {
@@ -91,8 +110,7 @@ void ComputeFlags() {
         continue;
       }
     }
-    (w << "dc.b\t$").Hex2(Buffer->File[i]); // the line of most data bytes
-    AddData(i, w, 1);
+    ListDisas.AddShared(TypeData, Offset, ByteLines.Of[Buffer->File[i]], ByteLineLength, 1);
     ++i;
   }
 }

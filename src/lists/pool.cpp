@@ -4,6 +4,7 @@
 #include "lists/pool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -167,8 +168,12 @@ std::uint32_t *TakeCounters(std::size_t N) {
 
 tOffsetIndex TakeIndexTable() {
   if (NbFreeTables) {
+    // Only the offsets whose bit is set can hold an item: those are cleared,
+    // not the whole table.
     tOffsetIndex Table = FreeTables[--NbFreeTables];
-    std::fill(Table->Last, Table->Last + NbOffsets, nullptr);
+    for (std::size_t w = 0; w < NbOffsets / 64; ++w)
+      for (std::uint64_t Bits = Table->Present[w]; Bits; Bits &= Bits - 1)
+        Table->Last[64 * w + static_cast<std::size_t>(std::countr_zero(Bits))] = nullptr;
     std::fill(Table->Present, Table->Present + NbOffsets / 64, 0);
     return Table;
   }

@@ -57,9 +57,15 @@ char *PutLine(char *At, char *End, const char *str, std::size_t PrefixLength, co
     (w << "\t").Text(t.Text, t.Length);
     // The operands follow the first tab, a few characters in; a tab, and one
     // more for each of the columns 8 and 16 that they leave ahead.
-    const void *Tab = std::memchr(t.Text, '\t', t.Length);
-    const std::size_t Operands =
-        Tab ? t.Length - 1 - std::size_t(static_cast<const char *>(Tab) - t.Text) : 0;
+    // (A mnemonic is a few characters: they are looked at here first.)
+    std::size_t Tab = 0;
+    while (Tab < t.Length && Tab < 12 && t.Text[Tab] != '\t')
+      ++Tab;
+    if (Tab == 12 && Tab < t.Length) {
+      const void *Found = std::memchr(t.Text + Tab, '\t', t.Length - Tab);
+      Tab = Found ? std::size_t(static_cast<const char *>(Found) - t.Text) : t.Length;
+    }
+    const std::size_t Operands = Tab < t.Length ? t.Length - 1 - Tab : 0;
     PutOffsetColumn(w, 1 + (Operands < 16 ? 2 - Operands / 8 : 0)).Hex4(p->Offset);
     if (p->Type == TypeDisas) {
       // The words of the instruction, from the image (0 for those past it).
