@@ -300,8 +300,7 @@ TEST(List, SortProgressMatchesALiteralExchangeSort) {
 TEST(List, SortProgressOfRunsMatchesALiteralExchangeSort) {
   // Chains as the listing makes them: runs of offsets a few bytes apart, up
   // or down, some repeated, starting anywhere and crossing the blocks of 16
-  // and 256 offsets, with jumps between runs; the pass counts near the offset
-  // counted last come from the one before.
+  // and 256 offsets, with jumps between runs.
   std::mt19937 Random(99);
   for (int Round = 0; Round < 150; ++Round) {
     std::vector<word> v;

@@ -28,51 +28,47 @@ inline void Tally(sPassCount &Count, std::size_t Larger) {
   Count.Most = std::max(Count.Most, Larger);
 }
 
-// The values 0 to 255 of a walk, counted as they come: by value and by
-// sixteen values. Counting one gives how many of those before it are larger.
+// [n][j]: 1 for the j below n. Adding row n to sixteen counters counts one
+// more in the first n of them.
+struct sOnesBelow {
+  std::uint32_t Of[16][16];
+};
+constexpr sOnesBelow MakeOnesBelow() {
+  sOnesBelow t{};
+  for (unsigned n = 0; n < 16; ++n)
+    for (unsigned j = 0; j < 16; ++j)
+      t.Of[n][j] = j < n ? 1 : 0;
+  return t;
+}
+constexpr sOnesBelow OnesBelow = MakeOnesBelow();
+
+// The values 0 to 255 of a walk, counted as they come, so that counting one
+// gives at once how many of those before it are larger: for each sixteen
+// values, how many counted lie in the sixteens above it, and for each value,
+// how many counted lie above it in its own sixteen. Counting a value adds 1
+// to the sixteens below its own and to the values below it in its own: two
+// additions of sixteen counters, which the compiler makes a few wide ones.
 struct sByteCounts {
-  std::uint32_t Of[256];
-  std::uint32_t Of16[16];
-  unsigned Previous;          // the value counted last
-  std::size_t PreviousAbove;  // how many larger ones came before it
+  std::uint32_t Higher16[16];
+  std::uint32_t HigherIn[256];
 
   void Clear() {
-    std::fill(Of, Of + 256, 0);
-    std::fill(Of16, Of16 + 16, 0);
-    Previous = 0; // as if a 0 had come, with nothing before it: true of an empty count
-    PreviousAbove = 0;
+    std::fill(Higher16, Higher16 + 16, 0);
+    std::fill(HigherIn, HigherIn + 256, 0);
   }
-
-  // A value this close to the one counted last takes its figure from that
-  // one's, changed by the values between them: in a chain of instruction
-  // lines, a few counters or none.
-  static constexpr unsigned Near = 8;
 
   // Counts v; gives how many values counted before it are larger.
   std::size_t Count(unsigned v) {
-    std::size_t Above = PreviousAbove;
-    if (v >= Previous && v - Previous <= Near) {
-      // Those above the previous value but not above this one drop out.
-      for (unsigned o = Previous + 1; o <= v; ++o)
-        Above -= Of[o];
-    } else if (v < Previous && Previous - v <= Near) {
-      // Those above this value up to the previous one (itself included) come in.
-      for (unsigned o = v + 1; o <= Previous; ++o)
-        Above += Of[o];
-    } else {
-      // The sixteens after v's own, then the values after v in its sixteen;
-      // loops of fixed length, which the compiler makes a few wide additions.
-      const unsigned Sixteen = v >> 4;
-      const std::uint32_t *Values = Of + (v & ~15u);
-      std::uint32_t Sum = 0;
-      for (unsigned j = 0; j < 16; ++j)
-        Sum += (j > Sixteen ? Of16[j] : 0) + (j > (v & 15) ? Values[j] : 0);
-      Above = Sum;
-    }
-    ++Of[v];
-    ++Of16[v >> 4];
-    Previous = v;
-    PreviousAbove = Above;
+    const unsigned Sixteen = v >> 4;
+    const unsigned Within = v & 15;
+    std::uint32_t *Own = HigherIn + 16 * Sixteen;
+    const std::size_t Above = std::size_t(Higher16[Sixteen]) + Own[Within];
+    const std::uint32_t *BelowSixteen = OnesBelow.Of[Sixteen];
+    const std::uint32_t *BelowWithin = OnesBelow.Of[Within];
+    for (unsigned j = 0; j < 16; ++j)
+      Higher16[j] += BelowSixteen[j];
+    for (unsigned j = 0; j < 16; ++j)
+      Own[j] += BelowWithin[j];
     return Above;
   }
 };
