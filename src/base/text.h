@@ -119,8 +119,11 @@ public:
   }
   // "%0*lX": upper-case hexadecimal with at least MinDigits digits.
   TextWriter &Hex(unsigned long Value, int MinDigits = 1) {
-    if (Value > 0xFFFF || MinDigits > 4)
-      return LongHex(Value, MinDigits);
+    if (Value > 0xFFFF || MinDigits > 4) {
+      char Digits[16];
+      const std::size_t Count = std::min<std::size_t>(LongHexDigits(Value, MinDigits, Digits), 16);
+      return Text(Digits + 16 - Count, Count);
+    }
     // The most frequent: the last digits of "%04X", from two pairs.
     char Digits[4];
     std::memcpy(Digits, HexPairs.Of[Value >> 8], 2);
@@ -155,31 +158,20 @@ public:
 
 private:
   std::size_t Room() const { return static_cast<std::size_t>(Limit - Pos); }
-  // Hex of the others: with room for all the digits, written from the last,
-  // two at a time from the table.
-  [[gnu::noinline]] TextWriter &LongHex(unsigned long Value, int MinDigits) {
+  // The digits of Hex for the others, at the end of Digits; gives how many.
+  [[gnu::noinline]] static std::size_t LongHexDigits(unsigned long Value, int MinDigits,
+                                                     char (&Digits)[16]) {
     const int Significant = Value ? (std::bit_width(Value) + 3) / 4 : 1;
     const int Count = std::min(std::max(Significant, MinDigits), 16);
-    if (std::size_t(Count) <= Room()) {
-      char *Digit = Pos + Count;
-      int Left = Count;
-      for (; Left >= 2; Left -= 2, Value >>= 8) {
-        Digit -= 2;
-        std::memcpy(Digit, HexPairs.Of[Value & 0xFF], 2);
-      }
-      if (Left)
-        *--Digit = "0123456789ABCDEF"[Value & 15];
-      Pos += Count;
-      *Pos = '\0';
-      return *this;
+    char *Digit = Digits + 16;
+    int Left = Count;
+    for (; Left >= 2; Left -= 2, Value >>= 8) {
+      Digit -= 2;
+      std::memcpy(Digit, HexPairs.Of[Value & 0xFF], 2);
     }
-    char Digits[16];
-    int n = 0;
-    do {
-      Digits[sizeof Digits - 1 - n++] = "0123456789ABCDEF"[Value & 15];
-      Value >>= 4;
-    } while (Value || (n < MinDigits && n < 16));
-    return Text(Digits + sizeof Digits - n, static_cast<std::size_t>(n));
+    if (Left)
+      *--Digit = "0123456789ABCDEF"[Value & 15];
+    return static_cast<std::size_t>(Count);
   }
   char *Start;
   char *Pos;

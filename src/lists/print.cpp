@@ -72,9 +72,14 @@ char *PutLine(char *At, char *End, const char *str, std::size_t PrefixLength, co
       w << " : ";
       const unsigned NbWords = p->PointTo / 2u;
       if (Image && InImage(Image, p->Offset, 2 * std::size_t(NbWords))) {
+        // "XXXX " of each word, as one piece of 8 bytes.
         const byte *Words = Image->File + p->Offset;
-        for (unsigned i = 0; i < NbWords; ++i)
-          w.Hex4(ToWord(Words + 2 * i)).Char(' ');
+        for (unsigned i = 0; i < NbWords; ++i) {
+          char Piece[8] = {0, 0, 0, 0, ' ', 0, 0, 0};
+          std::memcpy(Piece, HexPairs.Of[Words[2 * i]], 2);
+          std::memcpy(Piece + 2, HexPairs.Of[Words[2 * i + 1]], 2);
+          w.Block<8>(Piece, 5);
+        }
       } else {
         for (unsigned i = 0; i < NbWords; ++i) {
           word Value = 0;

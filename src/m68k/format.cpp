@@ -178,9 +178,14 @@ void FormatListingOperand(const sOperand &o, const sOperandName &Name, TextWrite
   PutOperand(w, o, Name);
 }
 
-void FormatListingLine(const sInstruction &I, const sOperandName (&Names)[2], TextWriter &w) {
+void FormatListingLine(const sInstruction &I, const sOperandName (&Names)[2], TextWriter &Line) {
+  // The writer is copied here, not used behind the reference, so that its
+  // position can stay in a register: the characters it stores could
+  // otherwise be the writer itself.
+  TextWriter w = Line;
   if (I.Row < 0) {
     (w << "dc.w\t$").Hex(I.Opcode, 4) << "\t; Illegal";
+    Line = w;
     return;
   }
   const sMnemonicText &Mnemonic = MnemonicTexts[I.Row][I.Form];
@@ -197,4 +202,5 @@ void FormatListingLine(const sInstruction &I, const sOperandName (&Names)[2], Te
       w.Char(',');
     PutOperand(w, I.Operands[i], Names[i]);
   }
+  Line = w;
 }
