@@ -4,7 +4,10 @@
   (a TI-89 .89z, TI-92 Plus .9xz or TI-92 .92p): its header fields, the
   program data, the checksum; read, and written whole.
 - The layout of DoorsOS program data: where the header fields stand, the
-  size of a library name slot, the start blocks, the tag byte.
+  size of a library name slot, the start blocks, the tag byte; the tables
+  read as doorstep reads them, for a run that stops before its records; the
+  references that the tables store and the runs of the DB92 names, from
+  either reading.
 - doorstep's info file, read exactly as doorstep reads it.
 - doorstep's records (`doorstep --records VARFILE [INFOFILE]`, JSON Lines):
   doorstep run, its format version checked, its objects given as plain
@@ -13,6 +16,7 @@
 Standard library only; installed beside the commands that import it.
 """
 
+import gc
 import json
 import subprocess
 from types import SimpleNamespace
@@ -356,6 +360,65 @@ def _read_db92(d, t):
             e += n + 2
 
 
+def stored_references(tables):
+    """Every reference that the tables say the program stores: site ->
+    SimpleNamespace site, name, width (the bytes stored there: 2 for a RAM
+    call whose references are words, else 4) and table (import, romcall,
+    ramcall, reloc or bss). A site that two tables give is the first one's,
+    in that order, as doorstep takes it. For the Records or read_tables'
+    Tables (whose relocations have no name)."""
+    out = {}
+
+    def add(site, name, width, table):
+        if site not in out:
+            out[site] = SimpleNamespace(site=site, name=name, width=width, table=table)
+
+    for table, calls in (('import', tables.imports), ('romcall', tables.romcalls),
+                         ('ramcall', tables.ramcalls)):
+        for call in calls:
+            width = 2 if table == 'ramcall' and getattr(call, 'word', False) else 4
+            for site in call.sites:
+                add(site, call.name, width, table)
+    for r in tables.relocs:
+        add(r.site, r.name, 4, 'reloc')
+    for b in tables.bss:
+        add(b.site, b.name, 4, 'bss')
+    return out
+
+
+def db92_pieces(tables, data):
+    """The DB92 names as runs of the program data, in table order: the
+    block before main (kind 'block'), then for the label table and the
+    variable table each entry ('label' or 'variable', with its object in
+    `entry`) and the word 0 that ends the table ('end', with `variables`
+    telling which table). SimpleNamespace offset, length, kind, entry,
+    variables; an empty list without DB92 names.
+
+    The tables give the block and the entries; an entry's length is its own
+    length word, and where an empty table stands its displacement in the
+    block says."""
+    if tables.db92 is None:
+        return []
+    block = tables.db92.block
+    out = [SimpleNamespace(offset=block, length=DB92_BLOCK_SIZE, kind='block', entry=None,
+                           variables=None)]
+    for start, entries, variables in (
+            ((block + 2 + word(data, block + 2)) & 0xFFFF, tables.db92_labels, False),
+            ((block + word(data, block)) & 0xFFFF, tables.db92_variables, True)):
+        if not start:
+            continue              # a table whose offset comes out as 0 is absent
+        end = start
+        for e in entries:
+            length = word(data, e.entry + 2) + 2
+            out.append(SimpleNamespace(offset=e.entry, length=length,
+                                       kind='variable' if variables else 'label', entry=e,
+                                       variables=variables))
+            end = e.entry + length
+        out.append(SimpleNamespace(offset=end, length=2, kind='end', entry=None,
+                                   variables=variables))
+    return out
+
+
 # ------------------------------------------------------ the info file
 
 INFO_KEYS = ('EntryPoint', 'StopPoint', 'FindStrings', 'DumpSymbols')
@@ -470,20 +533,23 @@ class Line:
     of line does not have hold their empty value."""
 
     def __init__(self, fields):
+        get = fields.get
         self.type = fields['type']
         self.offset = fields['offset']
         self.length = fields['length']
-        self.bytes = bytes.fromhex(fields.get('bytes', ''))
-        self.labels = list(fields.get('labels', []))
-        self.text = fields.get('text', '')
-        self.mnemonic = fields.get('mnemonic', '')
-        self.operands = [_operand(o) for o in fields.get('operands', [])]
-        self.flow = fields.get('flow', 'next' if self.type != 'data' else None)
-        self.targets = list(fields.get('targets', []))
-        self.indirect = bool(fields.get('indirect', False))
-        self.directive = fields.get('directive', '')
-        self.string = bool(fields.get('string', False))
-        self.refs = [_ref(r) for r in fields.get('refs', [])]
+        self.bytes = bytes.fromhex(get('bytes', ''))
+        self.labels = list(get('labels', ()))
+        self.text = get('text', '')
+        self.mnemonic = get('mnemonic', '')
+        operands = get('operands')
+        self.operands = [_operand(o) for o in operands] if operands else []
+        self.flow = get('flow', 'next' if self.type != 'data' else None)
+        self.targets = list(get('targets', ()))
+        self.indirect = bool(get('indirect', False))
+        self.directive = get('directive', '')
+        self.string = bool(get('string', False))
+        refs = get('refs')
+        self.refs = [_ref(r) for r in refs] if refs else []
 
     @property
     def end(self):
@@ -509,13 +575,14 @@ def _ref(fields):
 
 
 def _operand(fields):
-    index = fields.get('index')
+    get = fields.get
+    index = get('index')
+    ref = get('ref')
     return SimpleNamespace(
-        mode=fields['mode'], reg=fields.get('reg'),
+        mode=fields['mode'], reg=get('reg'),
         index=SimpleNamespace(reg=index['reg'], size=index['size']) if index else None,
-        value=fields.get('value'), target=fields.get('target'),
-        words=list(fields.get('words', [])),
-        ref=_ref(fields['ref']) if fields.get('ref') else None, text=fields.get('text', ''))
+        value=get('value'), target=get('target'), words=list(get('words', ())),
+        ref=_ref(ref) if ref else None, text=get('text', ''))
 
 
 # The table kinds: (attribute of Records, one object or a list).
@@ -574,6 +641,18 @@ class Records:
 
 def parse_records(text):
     """The Records of doorstep's standard output in records form."""
+    # The records make tens of thousands of small objects and no cycle: the
+    # collector, which would scan them again and again as they come, waits.
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        return _parse_records(text)
+    finally:
+        if collecting:
+            gc.enable()
+
+
+def _parse_records(text):
     rows = text.split('\n')
     if rows and rows[-1] == '':
         rows.pop()

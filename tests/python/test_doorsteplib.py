@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from types import SimpleNamespace
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -370,6 +371,80 @@ class RecordsTest(unittest.TestCase):
         self.assertEqual((r.version, r.lines), ('1.4', []))
 
 
+class TablesUseTest(unittest.TestCase):
+    def test_stored_references_of_every_table(self):
+        # a site given twice belongs to the first table: import, romcall,
+        # ramcall, reloc, bss
+        r = dl.parse_records(sample(
+            FORMAT,
+            {'kind': 'import', 'library': 0, 'function': 2, 'name': 'lib@0002',
+             'sites': [40, 50]},
+            {'kind': 'romcall', 'number': 18, 'name': '_ROM_CALL_012', 'sites': [50, 60]},
+            {'kind': 'ramcall', 'number': 0x8003, 'word': True, 'name': '_RAM_CALL_003',
+             'sites': [70]},
+            {'kind': 'ramcall', 'number': 5, 'word': False, 'name': '_RAM_CALL_005',
+             'sites': [80, 70]},
+            {'kind': 'ramcall', 'number': 6, 'name': '_RAM_CALL_006', 'sites': [84]},
+            {'kind': 'reloc', 'site': 60, 'target': 10, 'name': '_main'},
+            {'kind': 'reloc', 'site': 90, 'target': 10, 'name': '_main'},
+            {'kind': 'bss', 'site': 100, 'offset': 8, 'name': 'BSS0008'},
+            {'kind': 'bss', 'site': 40, 'offset': 0, 'name': 'BSS0000'},
+            SUMMARY))
+        refs = dl.stored_references(r)
+        self.assertEqual({site: (x.site, x.name, x.width, x.table) for site, x in refs.items()},
+                         {40: (40, 'lib@0002', 4, 'import'), 50: (50, 'lib@0002', 4, 'import'),
+                          60: (60, '_ROM_CALL_012', 4, 'romcall'),
+                          70: (70, '_RAM_CALL_003', 2, 'ramcall'),
+                          80: (80, '_RAM_CALL_005', 4, 'ramcall'),
+                          84: (84, '_RAM_CALL_006', 4, 'ramcall'),
+                          90: (90, '_main', 4, 'reloc'), 100: (100, 'BSS0008', 4, 'bss')})
+        self.assertEqual(dl.stored_references(dl.Tables()), {})
+
+    def test_db92_pieces(self):
+        # The block at 20 before main at 28: the displacement of the variable
+        # table from the block, of the label table from the block + 2. A
+        # label entry: displacement, length (itself and the name field),
+        # name; a variable entry has its type byte before the name.
+        def program(vars_at, labs_at, labels, variables):
+            d = bytearray(64)
+            d[20:22] = ((vars_at - 20) & 0xFFFF).to_bytes(2, 'big')
+            d[22:24] = ((labs_at - 22) & 0xFFFF).to_bytes(2, 'big')
+            d[24:28] = b'dinf'
+            t = dl.Tables()
+            t.db92 = SimpleNamespace(block=20)
+            for entries, at, head, out in ((labels, labs_at, 2, t.db92_labels),
+                                           (variables, vars_at, 3, t.db92_variables)):
+                for name, field in entries:
+                    n = head + len(field)
+                    d[at:at + 2] = (0x100 - at).to_bytes(2, 'big')
+                    d[at + 2:at + 4] = n.to_bytes(2, 'big')
+                    d[at + 2 + head:at + 2 + n] = field
+                    out.append(SimpleNamespace(entry=at, target=0x100, name=name))
+                    at += n + 2
+            return t, bytes(d)
+
+        def pieces(t, d):
+            return [(p.offset, p.length, p.kind, p.entry and p.entry.name, p.variables)
+                    for p in dl.db92_pieces(t, d)]
+
+        block = (20, 8, 'block', None, None)
+        cases = [
+            ('two tables', program(40, 30, [('ab', b'ab\0')], [('x', b'x\0\0')]),
+             [block, (30, 7, 'label', 'ab', False), (37, 2, 'end', None, False),
+              (40, 8, 'variable', 'x', True), (48, 2, 'end', None, True)]),
+            ('two labels, no variable', program(50, 30, [('a', b'a\0'), ('b', b'b')], []),
+             [block, (30, 6, 'label', 'a', False), (36, 5, 'label', 'b', False),
+              (41, 2, 'end', None, False), (50, 2, 'end', None, True)]),
+            ('no label table', program(40, 0, [], [('v', b'v\0')]),
+             [block, (40, 7, 'variable', 'v', True), (47, 2, 'end', None, True)]),
+            ('neither table', program(0, 0, [], []), [block]),
+        ]
+        for name, (t, d), expected in cases:
+            with self.subTest(name):
+                self.assertEqual(pieces(t, d), expected)
+        self.assertEqual(dl.db92_pieces(dl.Tables(), b''), [])
+
+
 @needs_doorstep
 class DoorstepRunTest(Scratch):
     def records(self, name, info=None):
@@ -441,6 +516,44 @@ class DoorstepRunTest(Scratch):
                     mine, theirs = getattr(t, attribute), getattr(r, attribute)
                     self.assertEqual(mine and getattr(mine, field),
                                      theirs and getattr(theirs, field), attribute)
+
+    def test_what_the_tables_give_from_the_records_as_from_the_file(self):
+        # the stored references and the DB92 pieces, from doorstep's records
+        # and from read_tables, which names no relocation
+        for name in ('hello', 'mathlib', 'usemath'):
+            with self.subTest(name):
+                r = self.records(name)
+                var = dl.read_varfile(os.path.join(EXAMPLES, name + '.89z'))
+                t = dl.read_tables(var.data, var.name)
+                mine, theirs = dl.stored_references(t), dl.stored_references(r)
+                self.assertEqual({s: (x.width, x.table) for s, x in mine.items()},
+                                 {s: (x.width, x.table) for s, x in theirs.items()})
+                for s, x in theirs.items():
+                    self.assertEqual(mine[s].name, None if x.table == 'reloc' else x.name)
+
+                def plain(pieces):
+                    return [(p.offset, p.length, p.kind, p.entry and p.entry.name)
+                            for p in pieces]
+
+                pieces = dl.db92_pieces(r, var.data)
+                self.assertEqual(plain(dl.db92_pieces(t, var.data)), plain(pieces))
+                # the pieces lie in the format's bytes, each table's one after
+                # the other up to its word 0
+                hidden = set()
+                for h in r.hidden:
+                    hidden.update(range(h.__dict__['from'], h.to))
+                for p in pieces:
+                    self.assertLessEqual(set(range(p.offset, p.offset + p.length)), hidden)
+                for before, after in zip(pieces, pieces[1:]):
+                    if before.kind in ('label', 'variable'):
+                        self.assertEqual(before.offset + before.length, after.offset)
+                for p in pieces:
+                    if p.kind == 'end':
+                        self.assertEqual(dl.word(var.data, p.offset), 0)
+        self.assertEqual([p.kind for p in dl.db92_pieces(self.records('mathlib'),
+                                                          dl.read_varfile(os.path.join(
+                                                              EXAMPLES, 'mathlib.89z')).data)],
+                         ['block', 'label', 'label', 'end', 'variable', 'end'])
 
     def test_damaged_tables_give_doorstep_message(self):
         var = dl.read_varfile(os.path.join(EXAMPLES, 'usemath.89z'))
