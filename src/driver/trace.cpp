@@ -67,10 +67,7 @@ void ComputeFlags() {
   // once; no pointer past the image is ever formed.
   while (sListItem *Entry = ListEntryPoints.GetNext(nullptr, TypeAny)) {
     if (Entry->Offset < Buffer->Size) {
-      byte *Code = Buffer->File + Entry->Offset;
-      do
-        Code = Disasm(Code);
-      while (Code);
+      DisasmRun(Buffer->File + Entry->Offset);
     }
     ListEntryPoints.Rm(nullptr);
   }

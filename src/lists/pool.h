@@ -48,6 +48,12 @@ inline char *TakeText(std::size_t Size) {
   return TakeTextFromNewBlock(Size);
 }
 
+// Room for a text of at most Size bytes (at most a quarter of a block) whose
+// length is known once it is written there: KeepText then ends it after its
+// first Used bytes and gives the rest back, before any other text is taken.
+inline char *TakeTextRoom(std::size_t Size) { return TakeText(Size); }
+inline void KeepText(char *Text, std::size_t Used) { PoolRooms.TextNext = Text + Used; }
+
 // N counters, all zero. They stay until ReleasePools.
 std::uint32_t *TakeCounters(std::size_t N);
 

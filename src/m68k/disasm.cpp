@@ -30,7 +30,7 @@ void CheckWordReference(const sListItem *Item) {
 // is none, or the stored reference at its extension words, checked. Gives
 // the reference, if any, and the name the operand prints: the reference's or
 // the label's. An operand whose words lie past the image meets nothing.
-sListItem *Meet(const sOperand &o, sOperandName &Name) {
+[[gnu::always_inline]] inline sListItem *Meet(const sOperand &o, sOperandName &Name) {
   if (!o.Inside)
     return nullptr;
   if (o.Lookup) {
@@ -70,12 +70,30 @@ void Remove(sListItem *Item, word Line) {
   ListImported.Rm(Item);
 }
 
-// The line being built; too large for the stack.
+// The room of a line with names too long for a text block; too large for
+// the stack.
 char Line[LineTextMax];
 
-} // namespace
+// The instruction's line in ListDisas. It is written straight into the text
+// pool, which keeps what it takes; only a line with names of thousands of
+// characters is written aside and copied.
+[[gnu::always_inline]] inline void AddLine(const sInstruction &I, const sOperandName (&Names)[2]) {
+  const std::size_t Bound = LineTextBound(Names) + 1;
+  if (Bound <= TextBlockBytes / 4) {
+    char *Text = TakeTextRoom(Bound);
+    TextWriter w(Text, Text + Bound);
+    FormatListingLine(I, Names, w);
+    KeepText(Text, w.Length() + 1); // with its NUL
+    ListDisas.AddShared(TypeDisas, I.Offset, Text, w.Length(), I.Length);
+    return;
+  }
+  TextWriter w(Line);
+  FormatListingLine(I, Names, w);
+  ListDisas.Add(TypeDisas, I.Offset, Line, w.Length(), I.Length);
+}
 
-byte *Disasm(byte *pCode) {
+// One instruction, as Disasm; inline in the loop of a whole run.
+[[gnu::always_inline]] inline byte *Step(byte *pCode) {
   if (!Buffer || !pCode)
     return nullptr;
   const std::ptrdiff_t Start = pCode - Buffer->File;
@@ -117,9 +135,7 @@ byte *Disasm(byte *pCode) {
     // included.
     if (I.Overrun)
       return nullptr;
-    TextWriter w(Line);
-    FormatListingLine(I, Names, w);
-    ListDisas.Add(TypeDisas, Offset, Line, w.Length(), I.Length);
+    AddLine(I, Names);
     // The references whose names the operands printed are shown here, not as
     // data.
     for (sListItem *Item : Items)
@@ -128,9 +144,7 @@ byte *Disasm(byte *pCode) {
   } else {
     if (LastTaken)
       ListImported.Rm(LastTaken);
-    TextWriter w(Line);
-    FormatListingLine(I, Names, w);
-    ListDisas.Add(TypeDisas, Offset, Line, w.Length(), I.Length);
+    AddLine(I, Names);
   }
   // Its bytes are code: an instruction is whole words, marked a word at a time.
   const std::size_t Next = std::size_t(Offset) + I.Length;
@@ -149,4 +163,13 @@ byte *Disasm(byte *pCode) {
   }
   const bool GoesOn = I.Flow == FlowNext || I.Flow == FlowConditional || I.Flow == FlowCall;
   return GoesOn ? Buffer->File + Next : nullptr;
+}
+
+} // namespace
+
+byte *Disasm(byte *pCode) { return Step(pCode); }
+
+void DisasmRun(byte *pCode) {
+  while (pCode)
+    pCode = Step(pCode);
 }

@@ -10,3 +10,7 @@
 // Disassembles the instruction at pCode; the next instruction when the flow
 // goes on, null when it ends or nothing was decoded.
 byte *Disasm(byte *pCode);
+
+// Disassembles from pCode on, one instruction after another, while the flow
+// goes on: Disasm until it gives null.
+void DisasmRun(byte *pCode);

@@ -23,6 +23,14 @@ constexpr std::size_t OperandTextMax = 0x10000 + 16;
 // branch form the operand twice more.
 constexpr std::size_t LineTextMax = 4 * OperandTextMax + 96;
 
+// The most that the line of an instruction takes with these names: the
+// mnemonic and the fixed texts, each operand at most 48 characters beside its
+// name (a full movem register list), and for the long branch form operand 0
+// twice more.
+inline std::size_t LineTextBound(const sOperandName (&Names)[2]) {
+  return 96 + 3 * (2 * 48 + Names[0].Length + Names[1].Length);
+}
+
 // Writes the instruction's line: "mnemonic\toperands", the illegal word's
 // "dc.w\t$XXXX\t; Illegal", and for bra.w and bsr.w the two data words that
 // keep an assembler from shortening them, with the ordinary form as comment.
