@@ -66,10 +66,15 @@ char *PutLine(char *At, char *End, const char *str, std::size_t PrefixLength, co
       Tab = Found ? std::size_t(static_cast<const char *>(Found) - t.Text) : t.Length;
     }
     const std::size_t Operands = Tab < t.Length ? t.Length - 1 - Tab : 0;
-    PutOffsetColumn(w, 1 + (Operands < 16 ? 2 - Operands / 8 : 0)).Hex4(p->Offset);
+    // The offset, and for an instruction " : " before its words, as one
+    // piece of 8 bytes.
+    char Piece[8] = {0, 0, 0, 0, ' ', ':', ' ', 0};
+    std::memcpy(Piece, HexPairs.Of[p->Offset >> 8], 2);
+    std::memcpy(Piece + 2, HexPairs.Of[p->Offset & 0xFF], 2);
+    PutOffsetColumn(w, 1 + (Operands < 16 ? 2 - Operands / 8 : 0))
+        .Block<8>(Piece, p->Type == TypeDisas ? 7 : 4);
     if (p->Type == TypeDisas) {
       // The words of the instruction, from the image (0 for those past it).
-      w << " : ";
       const unsigned NbWords = p->PointTo / 2u;
       if (Image && InImage(Image, p->Offset, 2 * std::size_t(NbWords))) {
         // "XXXX " of each word, as one piece of 8 bytes.
