@@ -113,14 +113,13 @@ TEST(Records, SmallProgramByHand) {
       "{\"kind\":\"line\",\"type\":\"code\",\"offset\":" + At(12) +
       ",\"length\":6,\"bytes\":\"4EB900000000\",\"text\":\"jsr\\t_ROM_CALL_012\",\"mnemonic\":\"jsr\","
       "\"operands\":[{\"mode\":\"absl\",\"value\":0,\"words\":[" + At(14) + "," + At(16) +
-      "],\"ref\":{\"site\":" + At(14) + ",\"table\":\"romcall\",\"name\":\"_ROM_CALL_012\"}}],"
+      "]}],"
       "\"flow\":\"call\",\"refs\":[{\"site\":" + At(14) +
       ",\"table\":\"romcall\",\"name\":\"_ROM_CALL_012\"}]}\n"
       "{\"kind\":\"line\",\"type\":\"code\",\"offset\":" + At(18) +
       ",\"length\":6,\"bytes\":\"23C000000004\",\"text\":\"move.l\\td0,BSS0004\","
       "\"mnemonic\":\"move.l\",\"operands\":[{\"mode\":\"dn\",\"reg\":0},"
-      "{\"mode\":\"absl\",\"value\":4,\"words\":[" + At(20) + "," + At(22) + "],\"ref\":{\"site\":" +
-      At(20) + ",\"table\":\"bss\",\"name\":\"BSS0004\"}}],\"flow\":\"next\","
+      "{\"mode\":\"absl\",\"value\":4,\"words\":[" + At(20) + "," + At(22) + "]}],\"flow\":\"next\","
       "\"refs\":[{\"site\":" + At(20) + ",\"table\":\"bss\",\"name\":\"BSS0004\"}]}\n"
       "{\"kind\":\"line\",\"type\":\"code\",\"offset\":" + At(24) +
       ",\"length\":2,\"bytes\":\"4E75\",\"text\":\"rts\\t\",\"mnemonic\":\"rts\",\"flow\":\"return\"}\n"

@@ -323,7 +323,10 @@ def read_tables(data, name):
 def _read_db92(d, t):
     """The DB92 block right before main and its two tables of entries: a
     signed displacement to the labelled offset, a length word counting
-    itself, a variable's type byte and the name; a word 0 ends a table."""
+    itself, a variable's type byte and the name; a word 0 ends a table.
+    As in the records: the block, and for each table present its first
+    entry (labels, variables) and its end word (labels_end, variables_end);
+    each entry's length in bytes."""
     main = t.header.main
     if main < DB92_BLOCK_SIZE or d[main - 4:main] != DB92_MAGIC:
         return
@@ -350,7 +353,7 @@ def _read_db92(d, t):
                                   'for its header.')
             if e + 2 + n > len(d):
                 raise TablesError(past_end)
-            entry = SimpleNamespace(entry=e, target=(e + displacement) & 0xFFFF,
+            entry = SimpleNamespace(entry=e, length=n + 2, target=(e + displacement) & 0xFFFF,
                                     name=_field(d, e + 2 + head, n - head))
             if variables:
                 entry.type = d[e + 4]
@@ -358,6 +361,9 @@ def _read_db92(d, t):
             else:
                 t.db92_labels.append(entry)
             e += n + 2
+        kind = 'variables' if variables else 'labels'
+        setattr(t.db92, kind, start)
+        setattr(t.db92, kind + '_end', e)
 
 
 def stored_references(tables):
@@ -386,34 +392,31 @@ def stored_references(tables):
     return out
 
 
-def db92_pieces(tables, data):
+def db92_pieces(tables):
     """The DB92 names as runs of the program data, in table order: the
     block before main (kind 'block'), then for the label table and the
     variable table each entry ('label' or 'variable', with its object in
     `entry`) and the word 0 that ends the table ('end', with `variables`
     telling which table). SimpleNamespace offset, length, kind, entry,
-    variables; an empty list without DB92 names.
-
-    The tables give the block and the entries; an entry's length is its own
-    length word, and where an empty table stands its displacement in the
-    block says."""
+    variables; an empty list without DB92 names. All from the tables (the
+    records' or read_tables'): the block, where each table stands and ends,
+    each entry's length."""
     if tables.db92 is None:
         return []
-    block = tables.db92.block
-    out = [SimpleNamespace(offset=block, length=DB92_BLOCK_SIZE, kind='block', entry=None,
+    db92 = tables.db92
+    out = [SimpleNamespace(offset=db92.block, length=DB92_BLOCK_SIZE, kind='block', entry=None,
                            variables=None)]
-    for start, entries, variables in (
-            ((block + 2 + word(data, block + 2)) & 0xFFFF, tables.db92_labels, False),
-            ((block + word(data, block)) & 0xFFFF, tables.db92_variables, True)):
+    for start, end, entries, variables in (
+            (getattr(db92, 'labels', None), getattr(db92, 'labels_end', None),
+             tables.db92_labels, False),
+            (getattr(db92, 'variables', None), getattr(db92, 'variables_end', None),
+             tables.db92_variables, True)):
         if not start:
             continue              # a table whose offset comes out as 0 is absent
-        end = start
         for e in entries:
-            length = word(data, e.entry + 2) + 2
-            out.append(SimpleNamespace(offset=e.entry, length=length,
+            out.append(SimpleNamespace(offset=e.entry, length=e.length,
                                        kind='variable' if variables else 'label', entry=e,
                                        variables=variables))
-            end = e.entry + length
         out.append(SimpleNamespace(offset=end, length=2, kind='end', entry=None,
                                    variables=variables))
     return out
@@ -541,15 +544,15 @@ class Line:
         self.labels = list(get('labels', ()))
         self.text = get('text', '')
         self.mnemonic = get('mnemonic', '')
+        refs = get('refs')
+        self.refs = [_ref(r) for r in refs] if refs else []
         operands = get('operands')
-        self.operands = [_operand(o) for o in operands] if operands else []
+        self.operands = [_operand(o, self.refs) for o in operands] if operands else []
         self.flow = get('flow', 'next' if self.type != 'data' else None)
         self.targets = list(get('targets', ()))
         self.indirect = bool(get('indirect', False))
         self.directive = get('directive', '')
         self.string = bool(get('string', False))
-        refs = get('refs')
-        self.refs = [_ref(r) for r in refs] if refs else []
 
     @property
     def end(self):
@@ -574,15 +577,17 @@ def _ref(fields):
     return SimpleNamespace(site=fields['site'], table=fields['table'], name=fields['name'])
 
 
-def _operand(fields):
+def _operand(fields, refs):
+    """An operand; its ref is the line's reference stored at its first
+    extension word, the one it shows."""
     get = fields.get
     index = get('index')
-    ref = get('ref')
+    words = list(get('words', ()))
+    ref = next((r for r in refs if r.site == words[0]), None) if words and refs else None
     return SimpleNamespace(
         mode=fields['mode'], reg=get('reg'),
         index=SimpleNamespace(reg=index['reg'], size=index['size']) if index else None,
-        value=get('value'), target=get('target'), words=list(get('words', ())),
-        ref=_ref(ref) if ref else None, text=get('text', ''))
+        value=get('value'), target=get('target'), words=words, ref=ref)
 
 
 # The table kinds: (attribute of Records, one object or a list).

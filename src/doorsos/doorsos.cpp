@@ -126,7 +126,8 @@ void ReadDb92Table(tBuffer *Image, std::size_t Start, bool Variables) {
     // d is signed; the labelled offset wraps like every program offset.
     const word Labelled = static_cast<word>(E + d);
     (Variables ? Model.Tables.Db92Variables : Model.Tables.Db92Labels)
-        .push_back({static_cast<word>(E), Labelled, Variables ? Image->File[E + 4] : byte(0),
+        .push_back({static_cast<word>(E), static_cast<word>(n + 2u), Labelled,
+                    Variables ? Image->File[E + 4] : byte(0),
                     static_cast<word>(reinterpret_cast<const byte *>(Name.Text) - Image->File),
                     static_cast<word>(Name.Length)});
     if (sListItem *Old = ListLabels.Search(Labelled))
@@ -147,6 +148,7 @@ void ReadDb92Table(tBuffer *Image, std::size_t Start, bool Variables) {
     E += std::size_t(n) + 2;
   }
   ListFirst.Add(TypeTexte, static_cast<word>(E), Variables ? "\tdbv_end" : "\tdbl_end", 0);
+  (Variables ? Model.Tables.Db92VariableTable : Model.Tables.Db92LabelTable) = {Start, E};
   Hide(Image, Start, E + 2);
 }
 

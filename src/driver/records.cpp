@@ -15,7 +15,6 @@
 #include "base/text.h"
 #include "driver/doorstep.h"
 #include "m68k/decode.h"
-#include "m68k/format.h"
 #include "m68k/table.h"
 #include "run/model.h"
 
@@ -358,10 +357,12 @@ void PutBytes(char *&At, word Offset, std::size_t Length) {
   Put(At, '"');
 }
 
-// The most that an operand's object takes beside its reference.
+// The most that an operand's object takes.
 constexpr std::size_t OperandBound = 200;
 
-void PutOperand(char *&At, const sOperand &o, const sOperandName &Name, const sSite *Ref) {
+// An operand; ShowsRef: it shows a stored reference (the line's, at its first
+// extension word), whose name then stands in place of its target.
+void PutOperand(char *&At, const sOperand &o, bool ShowsRef) {
   Put(At, ModeKeys[o.Mode].data(), ModeKeys[o.Mode].size());
   switch (o.Mode) {
   case ModeDn:
@@ -405,7 +406,7 @@ void PutOperand(char *&At, const sOperand &o, const sOperandName &Name, const sS
   default:
     break;
   }
-  if ((o.Mode == ModePCDisp || o.Mode == ModeBranch) && !Name.Reference) {
+  if ((o.Mode == ModePCDisp || o.Mode == ModeBranch) && !ShowsRef) {
     Put(At, ",\"target\":");
     Number(At, o.Target);
   }
@@ -417,10 +418,6 @@ void PutOperand(char *&At, const sOperand &o, const sOperandName &Name, const sS
       Number(At, o.At + 2);
     }
     Put(At, ']');
-  }
-  if (Ref) {
-    Put(At, ",\"ref\":");
-    PutRef(At, o.At, *Ref, {Name.Text, Name.Length});
   }
   Put(At, '}');
 }
@@ -460,8 +457,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   for (std::size_t k = 0; k < NbRefs; ++k)
     RefNames[k] = ReferenceName(Refs[k]->Table, Refs[k]->Entry, *v.Output, RefRooms[k]);
 
-  // The operands: each one's name and reference.
-  sOperandName Names[2];
+  // The reference that each operand shows.
   const sSite *OperandRefs[2] = {nullptr, nullptr};
   std::size_t Bound = LineBound + BytesBound(Length) + StringBound(TextLength);
   for (const sListItem *Label : Labels)
@@ -472,11 +468,9 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
     for (int i = 0; i < I.NbOperands; ++i) {
       const sOperand &o = I.Operands[i];
       for (std::size_t k = 0; k < NbRefs; ++k)
-        if (RefSites[k] == o.At && o.Lookup) {
+        if (RefSites[k] == o.At && o.Lookup)
           OperandRefs[i] = Refs[k];
-          Names[i] = {RefNames[k].Text, RefNames[k].Length, true};
-        }
-      Bound += OperandBound + (OperandRefs[i] ? RefBound(Names[i].Length) : 0);
+      Bound += OperandBound;
     }
   }
 
@@ -541,7 +535,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
         for (int i = 0; i < I.NbOperands; ++i) {
           if (i)
             Put(At, ',');
-          PutOperand(At, I.Operands[i], Names[i], OperandRefs[i]);
+          PutOperand(At, I.Operands[i], OperandRefs[i] != nullptr);
         }
         Put(At, ']');
       }
@@ -637,6 +631,8 @@ void PutDb92(const char *Kind, const std::vector<sDb92Entry> &Entries, bool Vari
     Put(At, Kind, std::strlen(Kind));
     Put(At, "\",\"entry\":");
     Number(At, e.Entry);
+    Put(At, ",\"length\":");
+    Number(At, e.Length);
     Put(At, ",\"target\":");
     Number(At, e.Target);
     if (Variables) {
@@ -749,9 +745,21 @@ void PutTables(List &Output) {
     Put(At, "}\n");
   }
   if (t.Db92) {
-    RecordRoom r(64);
+    RecordRoom r(160);
     Put(r.At, "{\"kind\":\"db92\",\"block\":");
     Number(r.At, t.Db92Block);
+    if (t.Db92LabelTable.From) {
+      Put(r.At, ",\"labels\":");
+      Number(r.At, static_cast<long>(t.Db92LabelTable.From));
+      Put(r.At, ",\"labels_end\":");
+      Number(r.At, static_cast<long>(t.Db92LabelTable.To));
+    }
+    if (t.Db92VariableTable.From) {
+      Put(r.At, ",\"variables\":");
+      Number(r.At, static_cast<long>(t.Db92VariableTable.From));
+      Put(r.At, ",\"variables_end\":");
+      Number(r.At, static_cast<long>(t.Db92VariableTable.To));
+    }
     Put(r.At, "}\n");
   }
   PutDb92("db92_label", t.Db92Labels, false);

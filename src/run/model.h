@@ -65,6 +65,7 @@ struct sExport {
 
 struct sDb92Entry {
   word Entry;  // offset of the entry in its table
+  word Length; // its bytes: the displacement, the length word and what it counts
   word Target; // the offset it names
   byte Type;   // variables: the type byte on the calculator
   word NameAt, NameLength; // the name, in the image
@@ -91,6 +92,9 @@ struct sDoorsTables {
   std::vector<sExport> Exports;
   bool Db92 = false;
   word Db92Block = 0;
+  // Each DB92 table's first entry and its end word 0; From 0 when the block
+  // names no table.
+  sRange Db92LabelTable{0, 0}, Db92VariableTable{0, 0};
   std::vector<sDb92Entry> Db92Labels;
   std::vector<sDb92Entry> Db92Variables;
   sRange StartBlock{0, 0};

@@ -284,17 +284,16 @@ LINES = [
     {'kind': 'line', 'type': 'code', 'offset': 10, 'length': 4, 'bytes': '6100FFF8',
      'labels': ['_main', 'L000'], 'text': 'dc.w\t$6100\n\tdc.w\tL001-*\t; bsr.w\tL001',
      'mnemonic': 'bsr.w', 'operands': [{'mode': 'branch', 'value': -8, 'target': 4,
-                                        'words': [12], 'text': 'L001'}],
+                                        'words': [12]}],
      'flow': 'call', 'targets': [4]},
     {'kind': 'line', 'type': 'code', 'offset': 14, 'length': 6, 'bytes': '4EB900000000',
      'text': 'jsr\t_ROM_CALL_1A9', 'mnemonic': 'jsr',
-     'operands': [{'mode': 'absl', 'value': 0, 'words': [16, 18], 'text': '_ROM_CALL_1A9',
-                   'ref': {'site': 16, 'table': 'romcall', 'name': '_ROM_CALL_1A9'}}],
+     'operands': [{'mode': 'absl', 'value': 0, 'words': [16, 18]}],
      'flow': 'call', 'refs': [{'site': 16, 'table': 'romcall', 'name': '_ROM_CALL_1A9'}]},
     {'kind': 'line', 'type': 'code', 'offset': 20, 'length': 4, 'bytes': '30310000',
      'text': 'move.w\t0(a1,d0.w),d0', 'mnemonic': 'move.w',
      'operands': [{'mode': 'index', 'reg': 1, 'index': {'reg': 'd0', 'size': 'w'}, 'value': 0,
-                   'words': [22], 'text': '0(a1,d0.w)'}, {'mode': 'dn', 'reg': 0, 'text': 'd0'}],
+                   'words': [22]}, {'mode': 'dn', 'reg': 0}],
      'flow': 'next'},
     {'kind': 'line', 'type': 'illegal', 'offset': 24, 'length': 2, 'bytes': '4AFC',
      'text': 'dc.w\t$4AFC\t; Illegal', 'mnemonic': 'dc.w', 'flow': 'next'},
@@ -412,20 +411,25 @@ class TablesUseTest(unittest.TestCase):
             d[24:28] = b'dinf'
             t = dl.Tables()
             t.db92 = SimpleNamespace(block=20)
-            for entries, at, head, out in ((labels, labs_at, 2, t.db92_labels),
-                                           (variables, vars_at, 3, t.db92_variables)):
+            for entries, at, head, out, kind in (
+                    (labels, labs_at, 2, t.db92_labels, 'labels'),
+                    (variables, vars_at, 3, t.db92_variables, 'variables')):
+                if at:
+                    setattr(t.db92, kind, at)
                 for name, field in entries:
                     n = head + len(field)
                     d[at:at + 2] = (0x100 - at).to_bytes(2, 'big')
                     d[at + 2:at + 4] = n.to_bytes(2, 'big')
                     d[at + 2 + head:at + 2 + n] = field
-                    out.append(SimpleNamespace(entry=at, target=0x100, name=name))
+                    out.append(SimpleNamespace(entry=at, length=n + 2, target=0x100, name=name))
                     at += n + 2
+                if at:
+                    setattr(t.db92, kind + '_end', at)
             return t, bytes(d)
 
         def pieces(t, d):
             return [(p.offset, p.length, p.kind, p.entry and p.entry.name, p.variables)
-                    for p in dl.db92_pieces(t, d)]
+                    for p in dl.db92_pieces(t)]
 
         block = (20, 8, 'block', None, None)
         cases = [
@@ -442,7 +446,7 @@ class TablesUseTest(unittest.TestCase):
         for name, (t, d), expected in cases:
             with self.subTest(name):
                 self.assertEqual(pieces(t, d), expected)
-        self.assertEqual(dl.db92_pieces(dl.Tables(), b''), [])
+        self.assertEqual(dl.db92_pieces(dl.Tables()), [])
 
 
 @needs_doorstep
@@ -535,8 +539,8 @@ class DoorstepRunTest(Scratch):
                     return [(p.offset, p.length, p.kind, p.entry and p.entry.name)
                             for p in pieces]
 
-                pieces = dl.db92_pieces(r, var.data)
-                self.assertEqual(plain(dl.db92_pieces(t, var.data)), plain(pieces))
+                pieces = dl.db92_pieces(r)
+                self.assertEqual(plain(dl.db92_pieces(t)), plain(pieces))
                 # the pieces lie in the format's bytes, each table's one after
                 # the other up to its word 0
                 hidden = set()
@@ -550,9 +554,7 @@ class DoorstepRunTest(Scratch):
                 for p in pieces:
                     if p.kind == 'end':
                         self.assertEqual(dl.word(var.data, p.offset), 0)
-        self.assertEqual([p.kind for p in dl.db92_pieces(self.records('mathlib'),
-                                                          dl.read_varfile(os.path.join(
-                                                              EXAMPLES, 'mathlib.89z')).data)],
+        self.assertEqual([p.kind for p in dl.db92_pieces(self.records('mathlib'))],
                          ['block', 'label', 'label', 'end', 'variable', 'end'])
 
     def test_damaged_tables_give_doorstep_message(self):
