@@ -113,6 +113,11 @@ public:
   TextWriter &Dec(long Value) {
     if (Value >= 0 && Value <= 9) // a register number, most often
       return Char(static_cast<char>('0' + Value));
+    if (Room() >= 20) { // the most digits, and a sign: straight into the room
+      Pos = std::to_chars(Pos, Pos + Room(), Value).ptr;
+      *Pos = '\0';
+      return *this;
+    }
     char Digits[24];
     return Text(Digits, static_cast<std::size_t>(
                             std::to_chars(Digits, Digits + sizeof Digits, Value).ptr - Digits));

@@ -126,7 +126,7 @@ void List::SortFollowingToOffset() {
   // the room of a thousand such blocks is taken at once.
   constexpr std::size_t PassLineMax = 16;
   constexpr std::size_t LinesAtOnce = 1024; // a quarter of the buffer
-  char Line[PassLineMax] = {};
+  char Line[2 * PassLineMax] = {}; // room for the writer's widest number
   std::size_t LineLength = 0;
   std::uint32_t Previous = 0;
   const std::size_t NbPasses = FinishPassCount(Count);
