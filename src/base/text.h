@@ -110,7 +110,7 @@ public:
     return *this;
   }
   // "%ld"
-  TextWriter &Dec(long Value) {
+  [[gnu::always_inline]] TextWriter &Dec(long Value) {
     if (Value >= 0 && Value <= 9) // a register number, most often
       return Char(static_cast<char>('0' + Value));
     if (Room() >= 20) { // the most digits, and a sign: straight into the room
@@ -123,7 +123,7 @@ public:
                             std::to_chars(Digits, Digits + sizeof Digits, Value).ptr - Digits));
   }
   // "%0*lX": upper-case hexadecimal with at least MinDigits digits.
-  TextWriter &Hex(unsigned long Value, int MinDigits = 1) {
+  [[gnu::always_inline]] TextWriter &Hex(unsigned long Value, int MinDigits = 1) {
     if (Value > 0xFFFF || MinDigits > 4) {
       char Digits[16];
       const std::size_t Count = std::min<std::size_t>(LongHexDigits(Value, MinDigits, Digits), 16);

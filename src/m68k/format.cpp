@@ -78,7 +78,7 @@ constexpr sRegisterTexts RegisterTexts = MakeRegisterTexts();
 
 // "%s" of a name: a null one prints as printf's "%s" gives it.
 [[gnu::always_inline]] inline TextWriter &PutName(TextWriter &w, const sOperandName &Name) {
-  return Name.Text ? w.Text(Name.Text, Name.Length) : w.Text(nullptr);
+  return Name.Text ? w.Text(Name.Text, Name.Length) : w.Text("(null)", 6);
 }
 
 long Signed(longword Value) { return static_cast<long>(static_cast<std::int32_t>(Value)); }
