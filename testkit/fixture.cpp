@@ -226,19 +226,45 @@ void PutWord(Bytes &Data, std::size_t At, std::uint16_t Value) {
   Data.at(At + 1) = static_cast<std::uint8_t>(Value & 0xFF);
 }
 
-Bytes Program::VarFile() const { return fixture::VarFile(VarName, Data()); }
+Bytes Program::VarFile() const { return fixture::VarFile(VarName, Data(), Signature); }
 
-Bytes VarFile(std::string_view Name, const Bytes &Data) {
+Bytes VarFile(std::string_view Name, const Bytes &Data, std::string_view Signature) {
+  if (Signature.size() != 8)
+    throw std::logic_error("a variable file signature has 8 characters");
+  if (Name.size() > 8)
+    throw std::logic_error("a variable name has at most 8 characters");
+  if (Data.size() > 0xFFFF)
+    throw std::logic_error("a variable holds at most 65535 bytes of data");
+  const auto Size = static_cast<std::uint32_t>(90 + Data.size());
+  // The numbers of the file and entry headers are little-endian.
+  auto Little = [](Bytes &f, std::size_t At, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i)
+      f[At + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  auto Text = [](Bytes &f, std::size_t At, std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+      f[At + i] = static_cast<std::uint8_t>(s[i]);
+  };
   Bytes f(88, 0);
-  const char Sig[] = "**TI92P*";
-  for (int i = 0; i < 8; ++i)
-    f[i] = static_cast<std::uint8_t>(Sig[i]);
-  for (std::size_t i = 0; i < 8 && i < Name.size(); ++i)
-    f[64 + i] = static_cast<std::uint8_t>(Name[i]);
-  f[72] = 0x21; // variable type: assembly program
-  f[86] = static_cast<std::uint8_t>(Data.size() >> 8);
+  Text(f, 0, Signature);
+  f[8] = 0x01;            // 01 00
+  Text(f, 10, "main");    // folder, zero-padded; the comment at 18 stays empty
+  Little(f, 58, 1, 2);    // one entry
+  Little(f, 60, 82, 4);   // its data: from the zero bytes at 82
+  Text(f, 64, Name);      // variable name, zero-padded
+  f[72] = 0x21;           // type: assembly program; attribute 0 at 73
+  Little(f, 76, Size, 4); // the whole file, checksum included
+  f[80] = 0xA5;
+  f[81] = 0x5A;
+  f[86] = static_cast<std::uint8_t>(Data.size() >> 8); // big-endian data length
   f[87] = static_cast<std::uint8_t>(Data.size() & 0xFF);
   f.insert(f.end(), Data.begin(), Data.end());
+  // The low 16 bits of the sum of the length word and the data bytes.
+  std::uint32_t Sum = f[86] + f[87];
+  for (auto b : Data)
+    Sum += b;
+  f.push_back(static_cast<std::uint8_t>(Sum & 0xFF));
+  f.push_back(static_cast<std::uint8_t>((Sum >> 8) & 0xFF));
   return f;
 }
 

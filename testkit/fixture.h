@@ -98,10 +98,15 @@ struct Db92Name {
   std::uint8_t VarType = 0;
 };
 
+// The first 8 bytes of a variable file, naming the calculator it is for.
+inline constexpr std::string_view Ti89Signature = "**TI89**";     // .89z
+inline constexpr std::string_view Ti92PlusSignature = "**TI92P*"; // .9xz
+
 class Program {
 public:
   bool IsLibrary = false;
   std::string VarName = "test";
+  std::string_view Signature = Ti89Signature; // of the variable file
   std::uint16_t CalcFlags = 3;
   std::optional<Ref> Comment, MainRef, ExitRef;
   std::vector<LibraryImport> Libraries;
@@ -146,7 +151,12 @@ public:
 // Puts a big-endian word into program data, to damage or bend a built file.
 void PutWord(Bytes &Data, std::size_t At, std::uint16_t Value);
 
-// The calculator variable file around program data (used as given).
-Bytes VarFile(std::string_view Name, const Bytes &Data);
+// The calculator variable file around program data (used as given), whole as
+// link software writes it: the 64-byte file header (signature, folder "main",
+// an empty comment, one entry whose data starts at 82), the entry header (the
+// name, type 0x21, no attribute, the file size), the big-endian length at 86,
+// the data from 88, then the checksum. 90 + Data.size() bytes.
+Bytes VarFile(std::string_view Name, const Bytes &Data,
+              std::string_view Signature = Ti89Signature);
 
 } // namespace fixture

@@ -157,9 +157,12 @@ TEST(RunSequence, UnusableFiles) {
   Bytes Good = SmallProgram().VarFile();
 
   Bytes Short(Good.begin(), Good.begin() + 87);
-  Bytes Truncated(Good.begin(), Good.end() - 1); // length word larger than the data
+  // The file ends with the data's last byte, the tag, then the two checksum bytes.
+  const std::size_t Tag = Good.size() - 3;
+  ASSERT_EQ(Good[Tag], 0xF3);
+  Bytes Truncated(Good.begin(), Good.begin() + Tag); // length word larger than the data
   Bytes BadTag = Good;
-  BadTag[BadTag.size() - 1] = 0xF4;
+  BadTag[Tag] = 0xF4;
   Bytes Trailing = Good;
   Trailing.push_back(0x55);
   Bytes WrongSignature = Good;
