@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "base/alloc.h"
 #include "base/pages.h"
 #include "base/text.h"
@@ -57,9 +59,12 @@ void *Errcalloc(std::size_t size) {
 
 namespace {
 
-// Clears the text console, when there is one, without writing to the
-// standard streams: a redirected listing carries none of it.
+// Clears the text console when the listing is shown on it, without writing
+// to the standard streams. A listing sent to a file or a pipe leaves the
+// terminal as it was.
 void ClearConsole() {
+  if (!isatty(STDOUT_FILENO))
+    return;
   if (std::FILE *Tty = std::fopen("/dev/tty", "w")) {
     std::fputs("\033[2J\033[H", Tty);
     std::fclose(Tty);
