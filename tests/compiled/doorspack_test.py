@@ -263,8 +263,11 @@ def check_config(c, work, doorspack, doorstep, config, obj):
         return
     with open(out + '.89z', 'rb') as f:
         var = f.read()
-    data = var[88:]
-    c.expect(f'{name}: length word', words(var, 86)[0], len(data))
+    length = words(var, 86)[0]
+    data = var[88:88 + length]
+    c.expect(f'{name}: file size', len(var), 88 + length + 2)
+    c.expect(f'{name}: checksum', var[-2] | var[-1] << 8,
+             (length >> 8) + (length & 0xFF) + sum(data) & 0xFFFF)
     c.expect(f'{name}: trailer', data[-3:], b'\0\0\xF3')
     sym = symbols(obj, out + '.map')
     t = read_tables(data)
