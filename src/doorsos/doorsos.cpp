@@ -192,12 +192,13 @@ void ReadImports(const tBuffer *Image, std::size_t &Pos, List &Ret) {
     // its end gives all of its 10 characters.
     const sField LibraryName =
         FieldText(Image->File + LibraryNamesAt + LibrarySlotSize * k, LibrarySlotSize);
-    Model.Tables.Libraries.push_back({static_cast<word>(LibraryNamesAt + LibrarySlotSize * k)});
+    Model.Tables.Libraries.push_back({static_cast<word>(LibraryNamesAt + LibrarySlotSize * k),
+                                      static_cast<word>(LibraryName.Length)});
     const word NbFuncs = static_cast<word>(NextWord(Image, Pos) + 1);
     for (unsigned f = 0; f < NbFuncs; ++f) {
       const word FuncNum = NextWord(Image, Pos);
-      TextWriter Label(Line); // "%s@%04X"
-      (Label.Text(LibraryName.Text, LibraryName.Length) << "@").Hex(FuncNum, 4);
+      TextWriter Label(Line);
+      PutFunctionName(Label, LibraryName.Text, LibraryName.Length, FuncNum);
       const std::uint32_t First = ReadRefs(Image, Pos);
       const auto Count = static_cast<std::uint32_t>(Model.Tables.Sites.size() - First);
       for (std::uint32_t i = 0; i < Count; ++i)
@@ -218,11 +219,8 @@ void ReadCallTable(const tBuffer *Image, std::size_t &Pos, tItemType Type, List 
   const word NbCalls = static_cast<word>(NextWord(Image, Pos) + 1);
   for (unsigned c = 0; c < NbCalls; ++c) {
     const word N = NextWord(Image, Pos);
-    TextWriter Label(Line); // "_RAM_CALL_%03X" or "_ROM_CALL_%03X"
-    if (Type == TypeRAM_CALL)
-      (Label << "_RAM_CALL_").Hex(N & 0x3FFF, 3);
-    else
-      (Label << "_ROM_CALL_").Hex(N, 3);
+    TextWriter Label(Line);
+    PutCallName(Label, Type == TypeRAM_CALL, N);
     const std::uint32_t First = ReadRefs(Image, Pos);
     const auto Count = static_cast<std::uint32_t>(Model.Tables.Sites.size() - First);
     for (std::uint32_t i = 0; i < Count; ++i)
@@ -260,8 +258,8 @@ void ReadBss(const tBuffer *Image, std::size_t &Pos, List &Ret) {
   for (std::uint32_t i = First; i < Sites.size(); ++i) {
     const word w = Sites[i];
     const word Bss = PointedOffset(Image, w);
-    TextWriter Label(Line); // "BSS%04X"
-    (Label << "BSS").Hex(Bss, 4);
+    TextWriter Label(Line);
+    PutBssName(Label, Bss);
     Ret.Add(TypeBSS, w, Line, Label.Length(), Bss);
     Model.Tables.Bss.push_back({w, Bss});
   }
@@ -299,9 +297,8 @@ void ReadExports(const tBuffer *Image, std::size_t &Pos) {
   const word Count = NextWord(Image, Pos);
   for (unsigned k = 0; k < Count; ++k) {
     const word o = NextWord(Image, Pos);
-    TextWriter w(Line); // "\txdef\t%s@%04X": the label from Line + 6 on
-    (w << "\txdef\t").Text(Image->Name) << "@";
-    w.Hex(k, 4);
+    TextWriter w(Line); // "\txdef\t" and the name: the label from Line + 6 on
+    PutFunctionName(w << "\txdef\t", Image->Name, std::strlen(Image->Name), static_cast<word>(k));
     const char *Label = Line + 6;
     ListLabels.Add(TypeLabel, o, Label, w.Length() - 6, 0);
     ListEntryPoints.Add(TypeEntryPoint, o, Label, w.Length() - 6, static_cast<word>(k));
@@ -359,6 +356,19 @@ void HideTrailer(tBuffer *Image) {
 }
 
 } // namespace
+
+void PutFunctionName(TextWriter &w, const char *Library, std::size_t Length, word Number) {
+  (w.Text(Library, Length) << "@").Hex(Number, 4);
+}
+
+void PutCallName(TextWriter &w, bool Ram, word Number) {
+  if (Ram)
+    (w << "_RAM_CALL_").Hex(Number & 0x3FFF, 3);
+  else
+    (w << "_ROM_CALL_").Hex(Number, 3);
+}
+
+void PutBssName(TextWriter &w, word Offset) { (w << "BSS").Hex(Offset, 4); }
 
 List ReadImported(tBuffer *Image) {
   List Ret;

@@ -13,6 +13,7 @@
 
 #include "base/output.h"
 #include "base/text.h"
+#include "doorsos/doorsos.h"
 #include "driver/doorstep.h"
 #include "m68k/decode.h"
 #include "m68k/table.h"
@@ -233,17 +234,13 @@ constexpr std::string_view ModeKeys[] = {
 };
 static_assert(std::size(ModeKeys) == ModeRegList + 1);
 
-// The name of a library: its slot's text up to the first NUL or its 10 bytes.
+// A name, in the image or in a room.
 struct sName {
   const char *Text;
   std::size_t Length;
 };
 sName LibraryName(const sLibrary &l) {
-  const char *Slot = reinterpret_cast<const char *>(Buffer->File + l.Slot);
-  std::size_t n = 0;
-  while (n < 10 && Slot[n])
-    ++n;
-  return {Slot, n};
+  return {reinterpret_cast<const char *>(Buffer->File + l.Slot), l.NameLength};
 }
 
 // The first label at Offset in the merged list, or null.
@@ -298,9 +295,9 @@ struct sSites {
   }
 };
 
-// The name that the listing gives a reference, as the reader made it:
-// "library@%04X", "_ROM_CALL_%03X", "_RAM_CALL_%03X", the relocation's
-// target's label, "BSS%04X". Written into Room, or the label's own text.
+// The name that the listing gives a reference, as the reader made it; a
+// relocation is named by the label at its target. Written into Room, or the
+// label's own text.
 sName ReferenceName(tTable Table, std::uint32_t Entry, List &Output, char (&Room)[32]) {
   const sDoorsTables &t = Model.Tables;
   TextWriter w(Room);
@@ -308,21 +305,21 @@ sName ReferenceName(tTable Table, std::uint32_t Entry, List &Output, char (&Room
   case TableImport: {
     const sCall &c = t.Imports[Entry];
     const sName Library = LibraryName(t.Libraries[c.Library]);
-    (w.Text(Library.Text, Library.Length) << "@").Hex(c.Number, 4);
+    PutFunctionName(w, Library.Text, Library.Length, c.Number);
     break;
   }
   case TableRomCall:
-    (w << "_ROM_CALL_").Hex(t.RomCalls[Entry].Number, 3);
+    PutCallName(w, false, t.RomCalls[Entry].Number);
     break;
   case TableRamCall:
-    (w << "_RAM_CALL_").Hex(t.RamCalls[Entry].Number & 0x3FFF, 3);
+    PutCallName(w, true, t.RamCalls[Entry].Number);
     break;
   case TableReloc:
     if (const sListItem *Label = LabelAt(Output, t.Relocations[Entry].Entry))
       return {Label->Label, Label->Label ? Label->Length : 0};
     break;
   case TableBss:
-    (w << "BSS").Hex(t.Bss[Entry].Entry, 4);
+    PutBssName(w, t.Bss[Entry].Entry);
     break;
   }
   return {Room, w.Length()};
@@ -623,6 +620,25 @@ void PutCalls(const char *Kind, const std::vector<sCall> &Calls, tTable Table, L
   }
 }
 
+// The relocations or the BSS references: Head, the site, Key, the entry
+// (target or offset into the area), the name.
+void PutReferences(const char *Head, const char *Key, const std::vector<sReference> &Entries,
+                   tTable Table, List &Output) {
+  for (std::size_t e = 0; e < Entries.size(); ++e) {
+    char Room[32];
+    const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), Output, Room);
+    RecordRoom r(96 + StringBound(Name.Length));
+    char *&At = r.At;
+    Put(At, Head, std::strlen(Head));
+    Number(At, Entries[e].Site);
+    Put(At, Key, std::strlen(Key));
+    Number(At, Entries[e].Entry);
+    Put(At, ",\"name\":");
+    String(At, Name.Text, Name.Length);
+    Put(At, "}\n");
+  }
+}
+
 void PutDb92(const char *Kind, const std::vector<sDb92Entry> &Entries, bool Variables) {
   for (const sDb92Entry &e : Entries) {
     RecordRoom r(96 + StringBound(e.NameLength));
@@ -699,32 +715,9 @@ void PutTables(List &Output) {
   PutCalls("romcall", t.RomCalls, TableRomCall, Output);
   PutCalls("ramcall", t.RamCalls, TableRamCall, Output);
   char Room[32];
-  for (std::size_t e = 0; e < t.Relocations.size(); ++e) {
-    const sReference &ref = t.Relocations[e];
-    const sName Name = ReferenceName(TableReloc, static_cast<std::uint32_t>(e), Output, Room);
-    RecordRoom r(96 + StringBound(Name.Length));
-    char *&At = r.At;
-    Put(At, "{\"kind\":\"reloc\",\"site\":");
-    Number(At, ref.Site);
-    Put(At, ",\"target\":");
-    Number(At, ref.Entry);
-    Put(At, ",\"name\":");
-    String(At, Name.Text, Name.Length);
-    Put(At, "}\n");
-  }
-  for (std::size_t e = 0; e < t.Bss.size(); ++e) {
-    const sReference &ref = t.Bss[e];
-    const sName Name = ReferenceName(TableBss, static_cast<std::uint32_t>(e), Output, Room);
-    RecordRoom r(96 + StringBound(Name.Length));
-    char *&At = r.At;
-    Put(At, "{\"kind\":\"bss\",\"site\":");
-    Number(At, ref.Site);
-    Put(At, ",\"offset\":");
-    Number(At, ref.Entry);
-    Put(At, ",\"name\":");
-    String(At, Name.Text, Name.Length);
-    Put(At, "}\n");
-  }
+  PutReferences("{\"kind\":\"reloc\",\"site\":", ",\"target\":", t.Relocations, TableReloc,
+                Output);
+  PutReferences("{\"kind\":\"bss\",\"site\":", ",\"offset\":", t.Bss, TableBss, Output);
   if (t.BssTable) {
     RecordRoom r(64);
     Put(r.At, "{\"kind\":\"bss_size\",\"size\":");
@@ -732,8 +725,8 @@ void PutTables(List &Output) {
     Put(r.At, "}\n");
   }
   for (const sExport &e : t.Exports) {
-    TextWriter n(Room); // "%s@%04X" of the variable's name, as the reader names exports
-    (n.Text(Buffer->Name) << "@").Hex(e.Number, 4);
+    TextWriter n(Room);
+    PutFunctionName(n, Buffer->Name, std::strlen(Buffer->Name), e.Number);
     RecordRoom r(96 + StringBound(n.Length()));
     char *&At = r.At;
     Put(At, "{\"kind\":\"export\",\"number\":");

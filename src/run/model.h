@@ -43,7 +43,8 @@ enum tTable : std::uint8_t { TableImport, TableRomCall, TableRamCall, TableReloc
 // parts are made from them (and from the image, which holds the library and
 // DB92 names) by whoever shows them.
 struct sLibrary {
-  word Slot; // offset of its 10-byte name slot
+  word Slot;       // offset of its 10-byte name slot
+  word NameLength; // up to the slot's first NUL, or all 10 bytes
 };
 
 struct sCall { // an imported function, a ROM call or a RAM call
