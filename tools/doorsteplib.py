@@ -12,13 +12,18 @@
 - doorstep's records (`doorstep --records VARFILE [INFOFILE]`, JSON Lines):
   doorstep run, its format version checked, its objects given as plain
   Python objects (the lines by offset, the labels, the tables, the summary).
+- How a companion command ends: a status and one line on standard error,
+  never a traceback (run_command).
 
 Standard library only; installed beside the commands that import it.
 """
 
+import errno
 import gc
 import json
+import os
 import subprocess
+import sys
 from types import SimpleNamespace
 
 # ------------------------------------------------------ the variable file
@@ -780,3 +785,88 @@ def _check_records_option(doorstep):
     if not _records_option[doorstep]:
         raise RecordsError(f'{doorstep} writes no records (doorstep --records): it is older '
                            'than these commands')
+
+
+# ---------------------------------------------------------- how a command ends
+#
+# A companion command ends with a status and, on an error, one line on
+# standard error, never a traceback: a file that cannot be read or written,
+# or that is not what it should be, gives status 1, and so does standard
+# output that cannot take the output (a full disk, a closed descriptor; a
+# closed pipe says nothing, its reader has gone). Standard output is flushed
+# here, while the status can still tell, not in Python's own flush at exit.
+
+STDOUT = 'standard output'
+
+
+def say(prog, message):
+    """PROG: message, on standard error if it can be written."""
+    if sys.stderr is not None:
+        try:
+            print(f'{prog}: {message}', file=sys.stderr)
+        except OSError:
+            pass
+
+
+def flush_stdout():
+    """Flushes standard output; an OSError of it names it."""
+    if sys.stdout is None:
+        raise OSError(errno.EBADF, os.strerror(errno.EBADF), STDOUT)
+    try:
+        sys.stdout.flush()
+    except BrokenPipeError:
+        raise
+    except OSError as e:
+        raise OSError(e.errno, e.strerror, STDOUT) from None
+
+
+def write_stdout(data):
+    """Writes the text or the bytes on standard output, at once."""
+    if sys.stdout is None:
+        flush_stdout()  # closed: says so
+    try:
+        if isinstance(data, (bytes, bytearray)):
+            sys.stdout.buffer.write(data)
+        else:
+            sys.stdout.write(data)
+    except BrokenPipeError:
+        raise
+    except OSError as e:
+        raise OSError(e.errno, e.strerror, STDOUT) from None
+    flush_stdout()
+
+
+def drop_stdout():
+    """What is left for standard output goes to /dev/null, where Python's
+    flush at exit cannot fail again."""
+    try:
+        fd = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(fd, sys.stdout.fileno())
+        os.close(fd)
+    except (AttributeError, OSError, ValueError):
+        pass
+
+
+def run_command(prog, main, argv, errors):
+    """main's status, or 1 on an OSError or one of errors (the command's and
+    this module's own), said as PROG: message."""
+    try:
+        try:
+            status = main(argv)
+        except SystemExit as e:
+            status = e.code  # argparse: --help, --version, a usage error
+        if sys.stdout is not None:
+            flush_stdout()
+        return status
+    except BrokenPipeError:
+        drop_stdout()
+        return 1
+    except OSError as e:
+        if e.filename == STDOUT:
+            drop_stdout()
+        say(prog, f'{e.filename}: {e.strerror}' if e.filename is not None and e.strerror
+            else e.strerror or str(e))
+        return 1
+    except errors as e:
+        say(prog, str(e))
+        return 1
