@@ -7,6 +7,12 @@
 #include "base/alloc.h"
 #include "base/pages.h"
 
+namespace {
+byte FileHeader[FileHeaderSize];
+} // namespace
+
+const byte *LoadedFileHeader() { return FileHeader; }
+
 // A calculator variable file: a 64-byte file header, the 8-byte variable name
 // at 64, the rest of the entry header, the big-endian length of the program
 // data at 86, then the data itself from 88 on, ending with the tag 0xF3.
@@ -24,12 +30,11 @@ tBuffer *GetFile(const char *Path) {
   if (!f)
     return Fail(f);
 
-  byte Length[2];
-  if (std::fseek(f, 64, SEEK_SET) != 0 || std::fread(Image->Name, 1, 8, f) != 8 ||
-      std::fseek(f, 86, SEEK_SET) != 0 || std::fread(Length, 1, 2, f) != 2)
+  if (std::fread(FileHeader, 1, FileHeaderSize, f) != FileHeaderSize)
     return Fail(f);
+  std::memcpy(Image->Name, FileHeader + 64, 8);
   Image->Name[8] = '\0';
-  word L = ToWord(Length);
+  word L = ToWord(FileHeader + 86);
   if (L == 0) {
     // No data at all: the allocator refuses the empty block and ends the run
     // through its failure path. The file and the record go first, so that a

@@ -21,6 +21,11 @@ struct tBuffer {
 // short, or its data does not end with the tag byte.
 tBuffer *GetFile(const char *Path);
 
+// The bytes before the data of the file that GetFile read last: its header
+// fields and the length word (88 bytes).
+constexpr std::size_t FileHeaderSize = 88;
+const byte *LoadedFileHeader();
+
 // Releases an image that GetFile gave.
 void FreeImage(tBuffer *Image);
 

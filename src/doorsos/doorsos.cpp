@@ -214,7 +214,9 @@ void ReadImports(const tBuffer *Image, std::size_t &Pos, List &Ret) {
 // its references. In a RAM-call number, bits 0 to 13 are the call, bit 15
 // marks references stored as words instead of longwords.
 void ReadCallTable(const tBuffer *Image, std::size_t &Pos, tItemType Type, List &Ret) {
-  if (NextWord(Image, Pos) == 0)
+  const word Presence = NextWord(Image, Pos);
+  (Type == TypeRAM_CALL ? Model.Tables.RamCallWord : Model.Tables.RomCallWord) = Presence;
+  if (Presence == 0)
     return;
   const word NbCalls = static_cast<word>(NextWord(Image, Pos) + 1);
   for (unsigned c = 0; c < NbCalls; ++c) {
@@ -395,6 +397,7 @@ List ReadImported(tBuffer *Image) {
   if (Tables.ExportTable)
     ReadExports(Image, Pos);
   const std::size_t TablesEnd = Pos;
+  Tables.TablesEnd = TablesEnd;
 
   HideLeadingRegion(Image, TablesEnd);
   HideTrailer(Image);

@@ -125,7 +125,9 @@ void ReadInfoFile(const char *Path) {
   std::fclose(Info);
 }
 
-int Run(int argc, char **argv, bool Records) {
+enum tView { ViewListing, ViewRecords, ViewSource };
+
+int Run(int argc, char **argv, tView View) {
   ClearConsole();
   Buffer = GetFile(argc > 1 ? argv[1] : nullptr);
   if (!Buffer) {
@@ -177,8 +179,10 @@ int Run(int argc, char **argv, bool Records) {
   ListFirst.Add(TypeTexte, 0xFFFF, "\tend", 0);
 
   ComputeFlags();
-  if (Records)
+  if (View == ViewRecords)
     PrintRecords();
+  else if (View == ViewSource)
+    PrintSource();
   else
     DumpSymboles();
   if (ListImported.card() != 0)
@@ -202,6 +206,9 @@ int RunDoorstep(int argc, char **argv) {
     return FinishOutput(0);
   // --records: the same run, written as records; the other arguments follow.
   if (argc > 1 && std::strcmp(argv[1], "--records") == 0)
-    return FinishOutput(Run(argc - 1, argv + 1, true));
-  return FinishOutput(Run(argc, argv, false));
+    return FinishOutput(Run(argc - 1, argv + 1, ViewRecords));
+  // --gas: the same run, written as a GNU as source.
+  if (argc > 1 && std::strcmp(argv[1], "--gas") == 0)
+    return FinishOutput(Run(argc - 1, argv + 1, ViewSource));
+  return FinishOutput(Run(argc, argv, ViewListing));
 }

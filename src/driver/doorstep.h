@@ -11,6 +11,10 @@ void DumpSymboles();
 // Prints the records for tools (JSON Lines) in place of the listing.
 void PrintRecords();
 
+// Prints the program as a GNU as source that builds it back, in place of
+// the listing.
+void PrintSource();
+
 // Traces the code from ListEntryPoints, then turns the rest of the program
 // body into data lines.
 void ComputeFlags();

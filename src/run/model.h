@@ -82,6 +82,10 @@ struct sDoorsTables {
   bool Library = false;
   word CommentOffset = 0, MainOffset = 0, ExitOffset = 0, Calculators = 0;
   bool BssTable = false, ExportTable = false;
+  // The presence words of the ROM-call and RAM-call tables as stored (0: the
+  // table is absent), and where the last table ends.
+  word RomCallWord = 0, RamCallWord = 0;
+  std::size_t TablesEnd = 0;
   std::vector<sLibrary> Libraries;
   std::vector<sCall> Imports;
   std::vector<sCall> RomCalls;
