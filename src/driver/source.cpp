@@ -442,9 +442,18 @@ struct sView {
   std::vector<byte> Db92Kind;
   std::vector<std::uint32_t> Db92Index;
   // The BSS offset of each BSS name, and whether the area's size is a label.
-  std::vector<word> BssOffsets;
   bool BssSizeIsLabel = false;
+  // Entries whose references are not in the order of the program: their
+  // sites are written as numbers with the entry (they then stay where they
+  // are when the program changes). By table, by entry.
+  std::vector<byte> Frozen[5];
 };
+
+bool IsFrozen(const sView &v, const sOccurrence &o) {
+  const std::vector<byte> &f = v.Frozen[o.Table];
+  return (o.Table == TableReloc || o.Table == TableBss) ? !f.empty() && f[0]
+                                                         : o.Entry < f.size() && f[o.Entry];
+}
 
 constexpr byte EventLine = 1, EventLabel = 2, EventSite = 4, EventDb92 = 8;
 
@@ -791,13 +800,15 @@ bool CanBuildTables(sView &v) {
     }
     return true;
   };
-  for (const std::vector<sCall> *Table : {&t.Imports, &t.RomCalls, &t.RamCalls})
-    for (const sCall &c : *Table)
-      if (!Ordered([&](std::size_t i) { return t.Sites[c.FirstSite + i]; }, c.NbSites))
-        return false;
-  if (!Ordered([&](std::size_t i) { return t.Relocations[i].Site; }, t.Relocations.size()) ||
-      !Ordered([&](std::size_t i) { return t.Bss[i].Site; }, t.Bss.size()))
-    return false;
+  const std::vector<sCall> *Calls[3] = {&t.Imports, &t.RomCalls, &t.RamCalls};
+  for (int k = 0; k < 3; ++k)
+    for (const sCall &c : *Calls[k])
+      v.Frozen[k].push_back(
+          !Ordered([&](std::size_t i) { return t.Sites[c.FirstSite + i]; }, c.NbSites));
+  v.Frozen[TableReloc].push_back(
+      !Ordered([&](std::size_t i) { return t.Relocations[i].Site; }, t.Relocations.size()));
+  v.Frozen[TableBss].push_back(
+      !Ordered([&](std::size_t i) { return t.Bss[i].Site; }, t.Bss.size()));
   return true;
 }
 
@@ -852,7 +863,8 @@ void PutSitesIn(sSource &s, const sView &v, std::size_t From, std::size_t To) {
   for (std::size_t o = From; o < To && o < NbOffsets; ++o)
     if (v.Event[o] & EventSite)
       for (std::uint32_t i = v.SiteFirst[o]; i < v.SiteFirst[o + 1]; ++i)
-        PutSiteLine(s, v, v.Sites[i], static_cast<long>(To - o), false);
+        if (!IsFrozen(v, v.Sites[i]))
+          PutSiteLine(s, v, v.Sites[i], static_cast<long>(To - o), false);
 }
 
 // File bytes, as .byte rows.
@@ -1128,7 +1140,8 @@ void PutBody(sSource &s, sView &v) {
         continue;
       }
       for (std::uint32_t i = v.SiteFirst[Pos]; i < v.SiteFirst[Pos + 1]; ++i)
-        PutSiteLine(s, v, v.Sites[i], 0, false);
+        if (!IsFrozen(v, v.Sites[i]))
+          PutSiteLine(s, v, v.Sites[i], 0, false);
     }
     // Bytes up to the next thing that starts, in rows of at most 16.
     std::size_t To = Pos + 1;
@@ -1200,6 +1213,11 @@ void PutDeclarations(sSource &s, const sView &v) {
   s << "\n| The tables' entries, in the file's order. A reference that a line below\n"
        "| adds to an entry not named here makes a new entry, after these.\n";
   auto Outside = [&](word Site) { return Site < v.BodyFrom || Site >= v.Size; };
+  auto Numbers = [&](tTable Table) {
+    s << "| (the references of the next entry are written here as offsets: the file\n"
+         "| does not hold them in the order of the program)\n";
+    (void)Table;
+  };
   for (std::size_t k = 0; k < t.Libraries.size(); ++k) {
     s << "\tds_library\t" << v.LibraryAlias[k];
     if (v.LibraryAlias[k].size() != t.Libraries[k].NameLength) {
@@ -1211,10 +1229,13 @@ void PutDeclarations(sSource &s, const sView &v) {
       const sCall &c = t.Imports[e];
       if (c.Library != k)
         continue;
+      const bool Frozen = v.Frozen[TableImport][e];
+      if (Frozen)
+        Numbers(TableImport);
       s << "\tds_import_entry\t" << v.LibraryAlias[k] << ',';
       s.Hex(c.Number, 4) << '\n';
       for (std::uint32_t i = 0; i < c.NbSites; ++i)
-        if (Outside(t.Sites[c.FirstSite + i]))
+        if (Frozen || Outside(t.Sites[c.FirstSite + i]))
           PutSiteLine(s, v, {t.Sites[c.FirstSite + i], TableImport, std::uint32_t(e)}, 0, true);
     }
   }
@@ -1225,6 +1246,9 @@ void PutDeclarations(sSource &s, const sView &v) {
     s << (Presence ? "\n" : "\t\t| the table is left out\n");
     for (std::size_t e = 0; e < Calls.size(); ++e) {
       const sCall &c = Calls[e];
+      const bool Frozen = v.Frozen[Table][e];
+      if (Frozen)
+        Numbers(Table);
       if (Ram) {
         s << "\tds_ram_entry\t0x";
         s.Hex(c.Number, 4) << '\n';
@@ -1233,17 +1257,23 @@ void PutDeclarations(sSource &s, const sView &v) {
         s.Hex(c.Number, 3) << '\n';
       }
       for (std::uint32_t i = 0; i < c.NbSites; ++i)
-        if (Outside(t.Sites[c.FirstSite + i]))
+        if (Frozen || Outside(t.Sites[c.FirstSite + i]))
           PutSiteLine(s, v, {t.Sites[c.FirstSite + i], Table, std::uint32_t(e)}, 0, true);
     }
   };
   Calls(t.RomCalls, TableRomCall, t.RomCallWord);
   Calls(t.RamCalls, TableRamCall, t.RamCallWord);
+  const bool RelocsFrozen = v.Frozen[TableReloc][0];
+  if (RelocsFrozen)
+    Numbers(TableReloc);
   s << "\tds_relocations\n";
   for (std::size_t e = 0; e < t.Relocations.size(); ++e)
-    if (Outside(t.Relocations[e].Site))
+    if (RelocsFrozen || Outside(t.Relocations[e].Site))
       PutSiteLine(s, v, {t.Relocations[e].Site, TableReloc, std::uint32_t(e)}, 0, true);
   if (t.BssTable) {
+    const bool BssFrozen = v.Frozen[TableBss][0];
+    if (BssFrozen)
+      Numbers(TableBss);
     s << "\tds_bss_table\t";
     if (v.BssSizeIsLabel)
       s << "__ds_bss_end";
@@ -1251,7 +1281,7 @@ void PutDeclarations(sSource &s, const sView &v) {
       s.Number(static_cast<long>(t.BssSize));
     s << '\n';
     for (std::size_t e = 0; e < t.Bss.size(); ++e)
-      if (Outside(t.Bss[e].Site))
+      if (BssFrozen || Outside(t.Bss[e].Site))
         PutSiteLine(s, v, {t.Bss[e].Site, TableBss, std::uint32_t(e)}, 0, true);
   }
   if (t.ExportTable) {
