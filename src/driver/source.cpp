@@ -412,6 +412,10 @@ struct sOccurrence {
 };
 
 struct sView {
+  long NbInstructions = 0, NbWords = 0; // instruction lines, and those written as words
+  // Targets of PC-relative operands that reach round 64 KB: a symbol each,
+  // set at the end to its label and the 64 KB.
+  std::vector<std::string> RoundTargets;
   const tBuffer *Image = nullptr;
   const sDoorsTables *T = nullptr;
   std::size_t Size = 0;
@@ -880,7 +884,9 @@ void PutBytes(sSource &s, const sView &v, std::size_t From, std::size_t To) {
 
 // The words of a line as they stand, with why: the listing's text in the
 // comment.
-void PutWords(sSource &s, const sView &v, const sListItem *p, std::size_t End, const char *Why) {
+void PutWords(sSource &s, sView &v, const sListItem *p, std::size_t End, const char *Why) {
+  if (p->Type == TypeDisas)
+    ++v.NbWords;
   const std::size_t From = p->Offset;
   if (From % 2 == 0 && (End - From) % 2 == 0) {
     s << "\t.word\t";
@@ -906,9 +912,10 @@ void PutWords(sSource &s, const sView &v, const sListItem *p, std::size_t End, c
 }
 
 // One instruction line; false when its words run past the data.
-void PutInstruction(sSource &s, const sView &v, const sListItem *p, std::size_t End,
+void PutInstruction(sSource &s, sView &v, const sListItem *p, std::size_t End,
                     std::vector<char> &Room) {
   const word Offset = p->Offset;
+  ++v.NbInstructions;
   sInstruction I;
   if (!DecodeInstruction(v.Image, Offset, I) || I.Row < 0 || I.Overrun ||
       std::size_t(Offset) + I.Length != End)
@@ -929,9 +936,20 @@ void PutInstruction(sSource &s, const sView &v, const sListItem *p, std::size_t 
       const long Base = o.Mode == ModeBranch ? Offset + 2L : static_cast<long>(o.At);
       const long Reach = Base + static_cast<std::int32_t>(o.Value);
       const std::string_view l = LabelHere(v, o.Target);
-      if (Reach != o.Target || l.empty())
+      if (l.empty())
         return PutWords(s, v, p, End, "no label at the target");
       Texts[i] = Spelt(l);
+      // A displacement that reaches before the program's start or past
+      // 64 KB names its target less or more 64 KB; GNU as reads an addend
+      // of that size in a (pc) operand as a 32-bit displacement, which the
+      // 68000 lacks, so that one is a symbol of its own.
+      if (Reach != o.Target) {
+        Texts[i] += Reach < o.Target ? "-65536" : "+65536";
+        if (o.Mode == ModePCDisp) {
+          v.RoundTargets.push_back(Texts[i]);
+          Texts[i] = "__ds_pc" + std::to_string(v.RoundTargets.size() - 1);
+        }
+      }
     } else {
       continue;
     }
@@ -949,7 +967,7 @@ void PutInstruction(sSource &s, const sView &v, const sListItem *p, std::size_t 
 }
 
 // One data line of the listing.
-void PutData(sSource &s, const sView &v, const sListItem *p, std::size_t End) {
+void PutData(sSource &s, sView &v, const sListItem *p, std::size_t End) {
   const word Offset = p->Offset;
   const std::string_view Text(p->Label ? p->Label : "", p->Label ? p->Length : 0);
   const byte *Bytes = v.Image->File + Offset;
@@ -1438,7 +1456,13 @@ void PrintSource() {
   }
   PutBody(s, v);
   PutSetLabels(s, v);
-  s << "\tds_tables\n";
+  for (std::size_t i = 0; i < v.RoundTargets.size(); ++i)
+    s << "\t.set\t__ds_pc" << std::to_string(i) << ',' << v.RoundTargets[i]
+      << "\t\t| a (pc) target round 64 KB\n";
+  s << "\tds_tables\n\n| The instruction lines of the listing, and those written as their words\n"
+       "\t.set\t__ds_instructions,";
+  s.Dec(v.NbInstructions) << "\n\t.set\t__ds_words,";
+  s.Dec(v.NbWords) << '\n';
   PutBssArea(s, v);
   s.Flush();
 }
