@@ -19,6 +19,7 @@
 //     longword) is aligned when bytes come before it.
 // Unchanged, the source gives back the program data byte for byte.
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -267,77 +268,104 @@ const char FrozenMacros[] = R"(| ---- The header and the tables of this file are
 
 // ----------------------------------------------------------------- output
 
-// The source is written through one string, handed to standard output in
+// The source is written through one buffer, handed to standard output in
 // large pieces.
 struct sSource {
-  std::string Text;
+  std::vector<char> Buffer;
+  std::size_t Used = 0;
 
-  sSource() { Text.reserve(1 << 17); }
+  sSource() : Buffer(1 << 17) {}
   void Flush() {
-    Out.Put(Text.data(), Text.size());
-    Text.clear();
+    Out.Put(Buffer.data(), Used);
+    Used = 0;
   }
   void Spill() {
-    if (Text.size() >= (1 << 16))
+    if (Used >= (1 << 16))
       Flush();
   }
-  sSource &operator<<(std::string_view s) {
-    Text.append(s);
+  // Room for n more bytes, to be written at once.
+  [[gnu::always_inline]] char *Room(std::size_t n) {
+    if (n > Buffer.size() - Used)
+      Buffer.resize(2 * (Used + n));
+    char *To = Buffer.data() + Used;
+    Used += n;
+    return To;
+  }
+  [[gnu::always_inline]] void Append(const char *Text, std::size_t n) {
+    std::memcpy(Room(n), Text, n);
+  }
+  sSource &operator<<(std::string_view t) {
+    Append(t.data(), t.size());
     return *this;
   }
   sSource &operator<<(char c) {
-    Text.push_back(c);
+    if (Used == Buffer.size())
+      Buffer.resize(2 * Used);
+    Buffer[Used++] = c;
     return *this;
   }
   // "%d" up to 9, "0x%X" past it; negative values with a minus sign.
   sSource &Number(long v) {
-    if (v < 0) {
-      Text.push_back('-');
-      return Number(-v);
-    }
     char Room[24];
     TextWriter w(Room);
+    if (v < 0) {
+      w.Char('-');
+      v = -v;
+    }
     if (v <= 9)
       w.Dec(v);
     else
       (w << "0x").Hex(static_cast<unsigned long>(v));
-    Text.append(Room, w.Length());
+    Append(Room, w.Length());
     return *this;
   }
   sSource &Dec(long v) {
-    Text.append(std::to_string(v));
+    char Room[24];
+    TextWriter w(Room);
+    w.Dec(v);
+    Append(Room, w.Length());
     return *this;
   }
   sSource &Hex(unsigned long v, int Digits) {
     char Room[24];
     TextWriter w(Room);
     w.Hex(v, Digits);
-    Text.append(Room, w.Length());
+    Append(Room, w.Length());
     return *this;
   }
   // "| $XXXX" after the statement.
   sSource &At(word Offset) {
-    Text.append("\t\t| $");
-    return Hex(Offset, 4);
+    char *To = Room(9);
+    std::memcpy(To, "\t\t| $", 5);
+    std::memcpy(To + 5, HexPairs.Of[Offset >> 8], 2);
+    std::memcpy(To + 7, HexPairs.Of[Offset & 0xFF], 2);
+    return *this;
   }
 };
 
 // A string of bytes for GNU as: printable characters as they are, the quote
 // and the backslash escaped, the others in octal.
-void PutQuoted(sSource &s, const byte *Bytes, std::size_t n) {
+template <typename tOut> void PutQuoted(tOut &s, const byte *Bytes, std::size_t n) {
   s << '"';
-  for (std::size_t i = 0; i < n; ++i) {
-    const byte c = Bytes[i];
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t Plain = i;
+    while (Plain < n && Bytes[Plain] >= 0x20 && Bytes[Plain] < 0x7F && Bytes[Plain] != '"' &&
+           Bytes[Plain] != '\\')
+      ++Plain;
+    s << std::string_view(reinterpret_cast<const char *>(Bytes + i), Plain - i);
+    if (Plain == n)
+      break;
+    const byte c = Bytes[Plain];
     if (c == '"' || c == '\\') {
       s << '\\' << static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      s << static_cast<char>(c);
     } else {
       const char Octal[4] = {'\\', static_cast<char>('0' + (c >> 6)),
                              static_cast<char>('0' + ((c >> 3) & 7)),
                              static_cast<char>('0' + (c & 7))};
       s << std::string_view(Octal, 4);
     }
+    i = Plain + 1;
   }
   s << '"';
 }
@@ -357,6 +385,11 @@ const char *const Registers[] = {
 bool IsRegisterName(const char *Name, std::size_t n) {
   if (n < 2 || n > 8)
     return false;
+  // Every register name starts with one of these letters.
+  const char First = (Name[0] >= 'A' && Name[0] <= 'Z') ? static_cast<char>(Name[0] - 'A' + 'a')
+                                                          : Name[0];
+  if (!std::strchr("abcdfimnprstuvz", First))
+    return false;
   char Low[9];
   for (std::size_t i = 0; i < n; ++i)
     Low[i] = (Name[i] >= 'A' && Name[i] <= 'Z') ? static_cast<char>(Name[i] - 'A' + 'a') : Name[i];
@@ -370,36 +403,58 @@ bool IsRegisterName(const char *Name, std::size_t n) {
       return true;
   }
   for (const char *r : Registers)
-    if (std::strcmp(r, Low) == 0)
+    if (r[0] == Low[0] && std::strcmp(r, Low) == 0)
       return true;
   return false;
 }
 
+// The characters of a plain symbol: 1 may start one, 2 may follow.
+struct sSymbolChars {
+  byte Of[256];
+};
+constexpr sSymbolChars MakeSymbolChars() {
+  sSymbolChars t{};
+  for (int c = 0; c < 256; ++c) {
+    const bool Letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '.';
+    t.Of[c] = Letter ? 3 : ((c >= '0' && c <= '9') || c == '$') ? 2 : 0;
+  }
+  return t;
+}
+constexpr sSymbolChars SymbolChars = MakeSymbolChars();
+
 bool IsPlainSymbol(const char *Name, std::size_t n) {
-  if (n == 0)
-    return false;
-  auto Letter = [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '.';
-  };
-  if (!Letter(Name[0]))
+  if (n == 0 || !(SymbolChars.Of[static_cast<byte>(Name[0])] & 1))
     return false;
   for (std::size_t i = 1; i < n; ++i)
-    if (!Letter(Name[i]) && !(Name[i] >= '0' && Name[i] <= '9') && Name[i] != '$')
+    if (!SymbolChars.Of[static_cast<byte>(Name[i])])
       return false;
   return !IsRegisterName(Name, n);
 }
 
+// A std::string that takes the source's operators.
+struct sText {
+  std::string &Text;
+  sText &operator<<(std::string_view t) {
+    Text.append(t);
+    return *this;
+  }
+  sText &operator<<(char c) {
+    Text.push_back(c);
+    return *this;
+  }
+};
+
 // A name as GNU as reads it: plain, or quoted.
-void PutName(sSource &s, std::string_view Name) {
+template <typename tOut> void PutName(tOut &s, std::string_view Name) {
   if (IsPlainSymbol(Name.data(), Name.size()))
     s << Name;
   else
     PutQuoted(s, reinterpret_cast<const byte *>(Name.data()), Name.size());
 }
-std::string Spelt(std::string_view Name) {
-  sSource s;
-  PutName(s, Name);
-  return std::move(s.Text);
+// The same, appended to a string.
+void SpellInto(std::string &To, std::string_view Name) {
+  sText t{To};
+  PutName(t, Name);
 }
 
 // ---------------------------------------------------------------- the view
@@ -413,6 +468,7 @@ struct sOccurrence {
 
 struct sView {
   long NbInstructions = 0, NbWords = 0; // instruction lines, and those written as words
+  std::string Scratch[2], Expression;    // texts of one line, used again
   // Targets of PC-relative operands that reach round 64 KB: a symbol each,
   // set at the end to its label and the 64 KB.
   std::vector<std::string> RoundTargets;
@@ -425,26 +481,39 @@ struct sView {
 
   // The lines (the first at each offset), the labels by offset, the
   // references by site and the line that shows each.
-  std::vector<const sListItem *> LineAt;
   std::vector<std::uint32_t> LabelFirst; // index into Labels, by offset (NbOffsets + 1)
   std::vector<const sListItem *> Labels;
-  std::vector<std::uint32_t> SiteFirst;  // index into Sites, by site (NbOffsets + 1)
+  std::vector<byte> Defines; // by index into Labels: the label that defines its name
+  std::vector<byte> Plain;   // ... and whether that name needs no quotes
+  // Index into Sites, by site (NbOffsets + 1). Every reference is a word of
+  // the tables, so there are fewer than 32,768 of them.
+  std::vector<std::uint16_t> SiteFirst;
   std::vector<sOccurrence> Sites;
-  std::vector<std::int32_t> ShownBy;     // by site: the line that shows it, or -1
+  std::vector<byte> Shown;               // by site: a line shows it by name
   std::vector<byte> Event;               // by offset: something starts there
   // The offset at which each name is defined (its first label).
+  // Names spelt like the generated ones ("L%03X") by their number, the
+  // others by their text.
+  std::vector<std::int32_t> DefinedNumber;
   std::unordered_map<std::string_view, word> Defined;
   // Extra labels of the header: _comment, _main, _exit where the lists have
   // none of that name.
   std::vector<std::pair<word, std::string_view>> Extra;
   // The value of each absolute symbol of a call (its first reference's).
-  std::unordered_map<std::string, long> Values;
-  std::vector<std::string> ImportNames, RomNames, RamNames; // by entry
+  // By table (imports, ROM calls, RAM calls), by entry: the entry whose
+  // name is the same and comes first, and the value of that name's symbol.
+  std::vector<std::uint32_t> Canonical[3];
+  std::vector<long> Value[3];
+  std::vector<byte> HasValue[3];
   std::vector<std::string> LibraryAlias;
   // The DB92 pieces by offset: 1 the block, 2 a label entry, 3 a variable
   // entry, 4 an end word; their index in their table.
-  std::vector<byte> Db92Kind;
-  std::vector<std::uint32_t> Db92Index;
+  struct sDb92Piece {
+    word Offset;
+    byte Kind;
+    std::uint32_t Index;
+  };
+  std::vector<sDb92Piece> Db92; // by offset
   // The BSS offset of each BSS name, and whether the area's size is a label.
   bool BssSizeIsLabel = false;
   // Entries whose references are not in the order of the program: their
@@ -472,52 +541,114 @@ int SiteWidth(const sView &v, const sOccurrence &o) {
   return o.Table == TableRamCall && (v.T->RamCalls[o.Entry].Number & 0x8000) ? 2 : 4;
 }
 
+// The number of a name spelt as doorstep makes new label names, "L" and the
+// number in at least three upper-case hexadecimal digits; -1 for any other.
+long GeneratedNumber(std::string_view Name) {
+  if (Name.size() < 4 || Name.size() > 7 || Name[0] != 'L' || (Name.size() > 4 && Name[1] == '0'))
+    return -1;
+  long n = 0;
+  for (std::size_t i = 1; i < Name.size(); ++i) {
+    const char c = Name[i];
+    if (c >= '0' && c <= '9')
+      n = n * 16 + (c - '0');
+    else if (c >= 'A' && c <= 'F')
+      n = n * 16 + (c - 'A' + 10);
+    else
+      return -1;
+  }
+  return n;
+}
+
+// Defines Name at Offset unless it is defined already; true when it was not.
+bool Define(sView &v, std::string_view Name, word Offset) {
+  const long n = GeneratedNumber(Name);
+  if (n < 0)
+    return v.Defined.emplace(Name, Offset).second;
+  if (std::size_t(n) >= v.DefinedNumber.size())
+    v.DefinedNumber.resize(std::size_t(n) + 1024, -1);
+  if (v.DefinedNumber[std::size_t(n)] >= 0)
+    return false;
+  v.DefinedNumber[std::size_t(n)] = Offset;
+  return true;
+}
+
 bool IsDefinedAt(const sView &v, std::string_view Name, word Offset) {
+  const long n = GeneratedNumber(Name);
+  if (n >= 0)
+    return std::size_t(n) < v.DefinedNumber.size() && v.DefinedNumber[std::size_t(n)] == Offset;
   const auto i = v.Defined.find(Name);
   return i != v.Defined.end() && i->second == Offset;
 }
 
-// The first label at Offset that the source defines there, or empty.
-std::string_view LabelHere(const sView &v, word Offset) {
+// A label's name, and whether GNU as reads it without quotes.
+struct sLabel {
+  std::string_view Name;
+  bool Plain;
+  bool empty() const { return Name.empty(); }
+};
+
+// The first label at Offset that the source defines there, or none.
+sLabel LabelHere(const sView &v, word Offset) {
   for (std::uint32_t i = v.LabelFirst[Offset]; i < v.LabelFirst[Offset + 1u]; ++i) {
     const sListItem *l = v.Labels[i];
-    const std::string_view Name(l->Label ? l->Label : "", l->Label ? l->Length : 0);
-    if (IsDefinedAt(v, Name, Offset))
-      return Name;
+    if (v.Defines[i])
+      return {std::string_view(l->Label, l->Length), v.Plain[i] != 0};
   }
   for (const auto &[Offset2, Name] : v.Extra)
     if (Offset2 == Offset)
-      return Name;
-  return {};
+      return {Name, true};
+  return {{}, true};
+}
+
+template <typename tOut> void PutLabelName(tOut &s, const sLabel &l) {
+  if (l.Plain)
+    s << l.Name;
+  else
+    PutQuoted(s, reinterpret_cast<const byte *>(l.Name.data()), l.Name.size());
+}
+
+// The name of a call: "LIBRARY@%04X", "_ROM_CALL_%03X", "_RAM_CALL_%03X".
+std::string_view CallName(const sView &v, tTable Table, std::uint32_t Entry, char (&Room)[32]) {
+  TextWriter w(Room);
+  const sDoorsTables &t = *v.T;
+  if (Table == TableImport) {
+    const sCall &c = t.Imports[Entry];
+    const sLibrary &l = t.Libraries[c.Library];
+    PutFunctionName(w, reinterpret_cast<const char *>(v.Image->File + l.Slot), l.NameLength,
+                    c.Number);
+  } else {
+    PutCallName(w, Table == TableRamCall,
+                (Table == TableRamCall ? t.RamCalls : t.RomCalls)[Entry].Number);
+  }
+  return {Room, w.Length()};
 }
 
 // The expression that gives a reference's stored value: its name, with the
-// difference when the file stores another value; empty when there is none.
-std::string ReferenceExpression(const sView &v, const sOccurrence &o) {
+// difference when the file stores another value; false when there is none.
+bool ReferenceExpression(const sView &v, const sOccurrence &o, std::string &Expression) {
+  Expression.clear();
   const int Width = SiteWidth(v, o);
   const longword Want = Stored(v, o.Site, Width);
-  std::string Name;
   long Value = 0;
   switch (o.Table) {
   case TableImport:
   case TableRomCall:
   case TableRamCall: {
-    const std::string &n = o.Table == TableImport    ? v.ImportNames[o.Entry]
-                           : o.Table == TableRomCall ? v.RomNames[o.Entry]
-                                                     : v.RamNames[o.Entry];
-    const auto i = v.Values.find(n);
-    if (i == v.Values.end())
-      return {};
-    Name = Spelt(n);
-    Value = i->second;
+    const std::uint32_t c = v.Canonical[o.Table][o.Entry];
+    if (!v.HasValue[o.Table][c])
+      return false;
+    char Room[32];
+    SpellInto(Expression, CallName(v, o.Table, o.Entry, Room));
+    Value = v.Value[o.Table][c];
     break;
   }
   case TableReloc: {
     const word Target = v.T->Relocations[o.Entry].Entry;
-    const std::string_view l = LabelHere(v, Target);
+    const sLabel l = LabelHere(v, Target);
     if (l.empty())
-      return {};
-    Name = Spelt(l);
+      return false;
+    sText t{Expression};
+    PutLabelName(t, l);
     Value = Target;
     break;
   }
@@ -525,7 +656,7 @@ std::string ReferenceExpression(const sView &v, const sOccurrence &o) {
     char Room[16];
     TextWriter w(Room);
     PutBssName(w, v.T->Bss[o.Entry].Entry);
-    Name.assign(Room, w.Length());
+    Expression.append(Room, w.Length());
     Value = v.T->Bss[o.Entry].Entry;
     break;
   }
@@ -535,12 +666,15 @@ std::string ReferenceExpression(const sView &v, const sOccurrence &o) {
     Diff = static_cast<std::int16_t>(Want) - Value;
   else
     Diff = static_cast<std::int32_t>(Want - static_cast<longword>(Value));
-  if (Diff == 0)
-    return Name;
-  sSource s;
-  s << Name << (Diff > 0 ? "+" : "");
-  s.Dec(Diff);
-  return std::move(s.Text);
+  if (Diff != 0) {
+    char Room[24];
+    TextWriter w(Room);
+    if (Diff > 0)
+      w.Char('+');
+    w.Dec(Diff);
+    Expression.append(Room, w.Length());
+  }
+  return true;
 }
 
 // The ds_ line of a reference, with its site: "." and less what follows it.
@@ -594,13 +728,10 @@ void Gather(sView &v) {
   v.Size = Buffer->Size;
   const sDoorsTables &t = *v.T;
 
-  v.LineAt.assign(NbOffsets, nullptr);
   v.Event.assign(NbOffsets + 1, 0);
   for (const sListItem *p = ListDisas.First; p; p = p->Next)
-    if ((p->Type == TypeDisas || p->Type == TypeData) && !v.LineAt[p->Offset]) {
-      v.LineAt[p->Offset] = p;
+    if (p->Type == TypeDisas || p->Type == TypeData)
       v.Event[p->Offset] |= EventLine;
-    }
 
   // Labels by offset, in list order (a counting sort).
   v.LabelFirst.assign(NbOffsets + 1, 0);
@@ -613,23 +744,30 @@ void Gather(sView &v) {
   for (std::size_t o = 0; o < NbOffsets; ++o)
     v.LabelFirst[o + 1] += v.LabelFirst[o];
   v.Labels.assign(NbLabels, nullptr);
-  {
-    std::vector<std::uint32_t> Next(v.LabelFirst.begin(), v.LabelFirst.end() - 1);
-    for (const sListItem *p = ListLabels.First; p; p = p->Next)
-      if (p->Type == TypeLabel)
-        v.Labels[Next[p->Offset]++] = p;
-  }
+  // Each offset's first index moves on as its labels are placed, and is then
+  // put back from the one before.
+  for (const sListItem *p = ListLabels.First; p; p = p->Next)
+    if (p->Type == TypeLabel)
+      v.Labels[v.LabelFirst[p->Offset]++] = p;
+  for (std::size_t o = NbOffsets; o > 0; --o)
+    v.LabelFirst[o] = v.LabelFirst[o - 1];
+  v.LabelFirst[0] = 0;
   // Each name is defined where it comes first, by offset.
-  v.Defined.reserve(NbLabels * 2 + 8);
+  v.DefinedNumber.assign(NbLabels + 1024, -1);
+  v.Defines.assign(NbLabels, 0);
   for (std::size_t o = 0; o < NbOffsets; ++o)
     for (std::uint32_t i = v.LabelFirst[o]; i < v.LabelFirst[o + 1]; ++i) {
       const sListItem *l = v.Labels[i];
       if (l->Label && l->Length)
-        v.Defined.emplace(std::string_view(l->Label, l->Length), static_cast<word>(o));
+        v.Defines[i] = Define(v, std::string_view(l->Label, l->Length), static_cast<word>(o));
     }
+  v.Plain.assign(NbLabels, 0);
+  for (std::size_t i = 0; i < NbLabels; ++i)
+    if (v.Defines[i])
+      v.Plain[i] = IsPlainSymbol(v.Labels[i]->Label, v.Labels[i]->Length);
   // The labels that the header names are always there.
   auto Header = [&v](word Offset, std::string_view Name) {
-    if (v.Defined.emplace(Name, Offset).second)
+    if (Define(v, Name, Offset))
       v.Extra.push_back({Offset, Name});
   };
   if (t.Library)
@@ -669,71 +807,112 @@ void Gather(sView &v) {
   for (std::size_t o = 0; o < NbOffsets; ++o)
     v.SiteFirst[o + 1] += v.SiteFirst[o];
   v.Sites.resize(All.size());
-  {
-    std::vector<std::uint32_t> Next(v.SiteFirst.begin(), v.SiteFirst.end() - 1);
-    for (const sOccurrence &o : All)
-      v.Sites[Next[o.Site]++] = o;
-  }
-  v.ShownBy.assign(NbOffsets, -1);
+  for (const sOccurrence &o : All)
+    v.Sites[v.SiteFirst[o.Site]++] = o;
+  for (std::size_t o = NbOffsets; o > 0; --o)
+    v.SiteFirst[o] = v.SiteFirst[o - 1];
+  v.SiteFirst[0] = 0;
+  v.Shown.assign(NbOffsets, 0);
   for (const sShownReference &r : Model.Shown)
-    if (v.ShownBy[r.Site] < 0)
-      v.ShownBy[r.Site] = r.Line;
+    v.Shown[r.Site] = 1;
 
-  // The names of the calls and the values that the file stores for them.
-  char Room[32];
-  for (const sCall &c : t.Imports) {
-    TextWriter w(Room);
-    const sLibrary &l = t.Libraries[c.Library];
-    PutFunctionName(w, reinterpret_cast<const char *>(Buffer->File + l.Slot), l.NameLength,
-                    c.Number);
-    v.ImportNames.emplace_back(Room, w.Length());
+  // The calls' symbols: one for each name, its value the one that the file
+  // stores at the first reference to it.
+  const std::vector<sCall> *Calls3[3] = {&t.Imports, &t.RomCalls, &t.RamCalls};
+  std::vector<std::uint32_t> LibraryCanonical(t.Libraries.size());
+  for (std::size_t k = 0; k < t.Libraries.size(); ++k) {
+    LibraryCanonical[k] = static_cast<std::uint32_t>(k);
+    const sLibrary &a = t.Libraries[k];
+    for (std::size_t j = 0; j < k; ++j) {
+      const sLibrary &b = t.Libraries[j];
+      if (a.NameLength == b.NameLength &&
+          std::memcmp(v.Image->File + a.Slot, v.Image->File + b.Slot, a.NameLength) == 0) {
+        LibraryCanonical[k] = LibraryCanonical[j];
+        break;
+      }
+    }
   }
-  for (const sCall &c : t.RomCalls) {
-    TextWriter w(Room);
-    PutCallName(w, false, c.Number);
-    v.RomNames.emplace_back(Room, w.Length());
-  }
-  for (const sCall &c : t.RamCalls) {
-    TextWriter w(Room);
-    PutCallName(w, true, c.Number);
-    v.RamNames.emplace_back(Room, w.Length());
-  }
-  auto Values = [&](const std::vector<sCall> &Entries, const std::vector<std::string> &Names,
-                    bool Ram) {
+  for (int k = 0; k < 3; ++k) {
+    const std::vector<sCall> &Entries = *Calls3[k];
+    const tTable Table = static_cast<tTable>(k);
+    std::vector<std::uint32_t> &Canonical = v.Canonical[k];
+    Canonical.resize(Entries.size());
+    // Entries sorted by the number that makes their name (for an import,
+    // with its library's, libraries of the same name counting as one), the
+    // first of each name in table order first.
+    std::vector<std::uint64_t> Keys(Entries.size());
+    for (std::uint32_t e = 0; e < Keys.size(); ++e) {
+      std::uint64_t Key = Entries[e].Number;
+      if (Table == TableImport)
+        Key = std::uint64_t(LibraryCanonical[Entries[e].Library]) << 16 | Key;
+      else if (Table == TableRamCall)
+        Key &= 0x3FFF;
+      Keys[e] = Key << 32 | e;
+    }
+    std::sort(Keys.begin(), Keys.end());
+    for (std::size_t i = 0; i < Keys.size(); ++i) {
+      const auto e = static_cast<std::uint32_t>(Keys[i]);
+      Canonical[e] = i && (Keys[i] >> 32) == (Keys[i - 1] >> 32)
+                         ? Canonical[static_cast<std::uint32_t>(Keys[i - 1])]
+                         : e;
+    }
+    v.Value[k].assign(Entries.size(), 0);
+    v.HasValue[k].assign(Entries.size(), 0);
     for (std::size_t e = 0; e < Entries.size(); ++e) {
-      if (!Entries[e].NbSites || v.Values.count(Names[e]))
+      const std::uint32_t c = Canonical[e];
+      if (!Entries[e].NbSites || v.HasValue[k][c])
         continue;
       const word Site = t.Sites[Entries[e].FirstSite];
-      const bool Word = Ram && (Entries[e].Number & 0x8000);
+      const bool Word = Table == TableRamCall && (Entries[e].Number & 0x8000);
       const longword x = Stored(v, Site, Word ? 2 : 4);
-      v.Values[Names[e]] = Word ? static_cast<std::int16_t>(x) : static_cast<std::int32_t>(x);
+      v.Value[k][c] = Word ? static_cast<std::int16_t>(x) : static_cast<std::int32_t>(x);
+      v.HasValue[k][c] = 1;
     }
-  };
-  Values(t.Imports, v.ImportNames, false);
-  Values(t.RomCalls, v.RomNames, false);
-  Values(t.RamCalls, v.RamNames, true);
-
-  // The DB92 pieces.
-  v.Db92Kind.assign(NbOffsets, 0);
-  v.Db92Index.assign(NbOffsets, 0);
-  if (t.Db92) {
-    v.Db92Kind[t.Db92Block] = 1;
-    for (std::size_t i = 0; i < t.Db92Labels.size(); ++i) {
-      v.Db92Kind[t.Db92Labels[i].Entry] = 2;
-      v.Db92Index[t.Db92Labels[i].Entry] = static_cast<std::uint32_t>(i);
-    }
-    for (std::size_t i = 0; i < t.Db92Variables.size(); ++i) {
-      v.Db92Kind[t.Db92Variables[i].Entry] = 3;
-      v.Db92Index[t.Db92Variables[i].Entry] = static_cast<std::uint32_t>(i);
-    }
-    if (t.Db92LabelTable.From || t.Db92LabelTable.To)
-      v.Db92Kind[t.Db92LabelTable.To & 0xFFFF] = 4;
-    if (t.Db92VariableTable.From || t.Db92VariableTable.To)
-      v.Db92Kind[t.Db92VariableTable.To & 0xFFFF] = 4;
-    for (std::size_t o = 0; o < NbOffsets; ++o)
-      if (v.Db92Kind[o])
-        v.Event[o] |= EventDb92;
   }
+
+  // The DB92 pieces, by offset (the last one given at an offset counts).
+  if (t.Db92) {
+    auto Add = [&v](std::size_t Offset, byte Kind, std::size_t Index) {
+      v.Db92.push_back({static_cast<word>(Offset), Kind, static_cast<std::uint32_t>(Index)});
+    };
+    Add(t.Db92Block, 1, 0);
+    for (std::size_t i = 0; i < t.Db92Labels.size(); ++i)
+      Add(t.Db92Labels[i].Entry, 2, i);
+    for (std::size_t i = 0; i < t.Db92Variables.size(); ++i)
+      Add(t.Db92Variables[i].Entry, 3, i);
+    if (t.Db92LabelTable.From || t.Db92LabelTable.To)
+      Add(t.Db92LabelTable.To & 0xFFFF, 4, 0);
+    if (t.Db92VariableTable.From || t.Db92VariableTable.To)
+      Add(t.Db92VariableTable.To & 0xFFFF, 4, 0);
+    std::stable_sort(v.Db92.begin(), v.Db92.end(),
+                     [](const sView::sDb92Piece &a, const sView::sDb92Piece &b) {
+                       return a.Offset < b.Offset;
+                     });
+    for (const sView::sDb92Piece &p : v.Db92)
+      v.Event[p.Offset] |= EventDb92;
+  }
+}
+
+// The first line at Offset, in list order (the listing's, after its sort).
+const sListItem *LineAt(word Offset) {
+  const sListItem *First = ListDisas.Search(Offset);
+  for (const sListItem *p = First; p;) {
+    if (p->Type == TypeDisas || p->Type == TypeData)
+      return p;
+    p = p->NextSame;
+    if (p == First)
+      break;
+  }
+  return nullptr;
+}
+
+// The DB92 piece at Offset: its kind (0 for none) and its index.
+sView::sDb92Piece Db92At(const sView &v, std::size_t Offset) {
+  auto i = std::upper_bound(v.Db92.begin(), v.Db92.end(), Offset,
+                            [](std::size_t o, const sView::sDb92Piece &p) { return o < p.Offset; });
+  if (i == v.Db92.begin() || (i - 1)->Offset != Offset)
+    return {static_cast<word>(Offset), 0, 0};
+  return *(i - 1);
 }
 
 // Whether the tables have the layout that the ds_ lines build: the tables
@@ -827,9 +1006,10 @@ void PutLabel(sSource &s, std::string_view Name) {
 void PutLabelsAt(sSource &s, const sView &v, word Offset) {
   for (std::uint32_t i = v.LabelFirst[Offset]; i < v.LabelFirst[Offset + 1u]; ++i) {
     const sListItem *l = v.Labels[i];
-    const std::string_view Name(l->Label ? l->Label : "", l->Label ? l->Length : 0);
-    if (IsDefinedAt(v, Name, Offset))
-      PutLabel(s, Name);
+    if (v.Defines[i]) {
+      PutLabelName(s, sLabel{std::string_view(l->Label, l->Length), v.Plain[i] != 0});
+      s << ":\n";
+    }
   }
   for (const auto &[At, Name] : v.Extra)
     if (At == Offset)
@@ -842,22 +1022,21 @@ void PutInnerLabels(sSource &s, const sView &v, std::size_t From, std::size_t To
   for (std::size_t o = From + 1; o < To && o < NbOffsets; ++o) {
     if (!(v.Event[o] & EventLabel))
       continue;
-    auto Put = [&](std::string_view Name) {
+    auto Put = [&](const sLabel &Name) {
       s << "\t.set\t";
-      PutName(s, Name);
+      PutLabelName(s, Name);
       s << ",.-";
       s.Dec(static_cast<long>(To - o));
       s << "\t\t| inside the line before\n";
     };
     for (std::uint32_t i = v.LabelFirst[o]; i < v.LabelFirst[o + 1]; ++i) {
       const sListItem *l = v.Labels[i];
-      const std::string_view Name(l->Label ? l->Label : "", l->Label ? l->Length : 0);
-      if (IsDefinedAt(v, Name, static_cast<word>(o)))
-        Put(Name);
+      if (v.Defines[i])
+        Put(sLabel{std::string_view(l->Label, l->Length), v.Plain[i] != 0});
     }
     for (const auto &[At, Name] : v.Extra)
       if (At == o)
-        Put(Name);
+        Put(sLabel{Name, true});
   }
 }
 
@@ -922,23 +1101,25 @@ void PutInstruction(sSource &s, sView &v, const sListItem *p, std::size_t End,
     return PutWords(s, v, p, End, "not an instruction of the 68000");
   // The names of the operands: the stored reference that the line shows in
   // an operand's words, or the label at a branch's or PC-relative target.
-  std::string Texts[2];
+  std::string (&Texts)[2] = v.Scratch;
+  Texts[0].clear();
+  Texts[1].clear();
   sOperandName Names[2];
   for (int i = 0; i < I.NbOperands; ++i) {
     const sOperand &o = I.Operands[i];
-    if (o.Lookup && o.Inside && o.NbWords && v.ShownBy[o.At] == Offset &&
+    if (o.Lookup && o.Inside && o.NbWords && v.Shown[o.At] &&
         v.SiteFirst[o.At] < v.SiteFirst[o.At + 1u]) {
-      Texts[i] = ReferenceExpression(v, v.Sites[v.SiteFirst[o.At]]);
-      if (Texts[i].empty())
+      if (!ReferenceExpression(v, v.Sites[v.SiteFirst[o.At]], Texts[i]))
         return PutWords(s, v, p, End, "a reference without a name");
       Names[i].Reference = true;
     } else if (o.Mode == ModeBranch || o.Mode == ModePCDisp) {
       const long Base = o.Mode == ModeBranch ? Offset + 2L : static_cast<long>(o.At);
       const long Reach = Base + static_cast<std::int32_t>(o.Value);
-      const std::string_view l = LabelHere(v, o.Target);
+      const sLabel l = LabelHere(v, o.Target);
       if (l.empty())
         return PutWords(s, v, p, End, "no label at the target");
-      Texts[i] = Spelt(l);
+      sText t{Texts[i]};
+      PutLabelName(t, l);
       // A displacement that reaches before the program's start or past
       // 64 KB names its target less or more 64 KB; GNU as reads an addend
       // of that size in a (pc) operand as a 32-bit displacement, which the
@@ -983,12 +1164,12 @@ void PutData(sSource &s, sView &v, const sListItem *p, std::size_t End) {
     s.At(Offset) << '\n';
     return;
   }
-  if ((n == 2 || n == 4) && v.ShownBy[Offset] == Offset &&
+  if ((n == 2 || n == 4) && v.Shown[Offset] &&
       v.SiteFirst[Offset] < v.SiteFirst[Offset + 1u]) {
     const sOccurrence &o = v.Sites[v.SiteFirst[Offset]];
     if (SiteWidth(v, o) == static_cast<int>(n)) {
-      const std::string e = ReferenceExpression(v, o);
-      if (!e.empty()) {
+      std::string &e = v.Expression;
+      if (ReferenceExpression(v, o, e)) {
         s << (n == 2 ? "\t.word\t" : "\t.long\t") << e;
         s.At(Offset) << '\n';
         return;
@@ -1007,7 +1188,8 @@ void PutData(sSource &s, sView &v, const sListItem *p, std::size_t End) {
 // A DB92 piece at Offset; gives its length, 0 when it is written as bytes.
 std::size_t PutDb92(sSource &s, const sView &v, word Offset) {
   const sDoorsTables &t = *v.T;
-  const byte Kind = v.Db92Kind[Offset];
+  const sView::sDb92Piece Piece = Db92At(v, Offset);
+  const byte Kind = Piece.Kind;
   // The displacement at At to a table that the source labels, when it
   // reaches the table without going round 64 KB.
   auto Table = [&](const sRange &r, const char *Label, std::size_t At) {
@@ -1042,8 +1224,7 @@ std::size_t PutDb92(sSource &s, const sView &v, word Offset) {
     return 2;
   }
   const bool Variable = Kind == 3;
-  const sDb92Entry &e = Variable ? t.Db92Variables[v.Db92Index[Offset]]
-                                 : t.Db92Labels[v.Db92Index[Offset]];
+  const sDb92Entry &e = Variable ? t.Db92Variables[Piece.Index] : t.Db92Labels[Piece.Index];
   const std::size_t Field = Variable ? 5 : 4;
   if (e.Length < Field || !InImage(v.Image, Offset, e.Length))
     return 0;
@@ -1096,14 +1277,14 @@ void PutBody(sSource &s, sView &v) {
     s.Spill();
     const word Offset = static_cast<word>(Pos);
     const bool InHeader = Pos < v.HeaderEnd;
-    const sListItem *p = InHeader ? nullptr : v.LineAt[Offset];
+    const sListItem *p = InHeader || !(v.Event[Pos] & EventLine) ? nullptr : LineAt(Offset);
     // What comes here: words (an instruction, a word or longword, the DB92
     // block) are aligned, before their labels.
     const bool Bytes =
         p ? p->Type != TypeDisas &&
                 (p->PointTo == 1 ||
                  (p->Label && p->Length > 5 && std::memcmp(p->Label, "dc.b\t\"", 6) == 0))
-          : !((v.Event[Pos] & EventDb92) && !InHeader && v.Db92Kind[Pos] == 1) &&
+          : !((v.Event[Pos] & EventDb92) && !InHeader && Db92At(v, Pos).Kind == 1) &&
                 !(v.Event[Pos] & EventSite);
     if (!Bytes)
       Align(Pos);
@@ -1120,21 +1301,28 @@ void PutBody(sSource &s, sView &v) {
         PutData(s, v, p, End);
       if (Bytes)
         MaybeOdd = true;
-      PutSitesIn(s, v, Pos, End);
-      PutInnerLabels(s, v, Pos, End);
-      // Lines that start inside this one are not written: their bytes are.
+      // What starts inside the line: references, labels, and lines that
+      // are not written (their bytes are).
+      byte Inside = v.Event[Pos] & EventSite;
       for (std::size_t o = Pos + 1; o < End; ++o)
-        if (v.Event[o] & EventLine) {
-          s << "| $";
-          s.Hex(o, 4) << ": a line inside the line before, not written\n";
-        }
+        Inside |= v.Event[o];
+      if (Inside & EventSite)
+        PutSitesIn(s, v, Pos, End);
+      if (Inside & EventLabel)
+        PutInnerLabels(s, v, Pos, End);
+      if (Inside & EventLine)
+        for (std::size_t o = Pos + 1; o < End; ++o)
+          if (v.Event[o] & EventLine) {
+            s << "| $";
+            s.Hex(o, 4) << ": a line inside the line before, not written\n";
+          }
       Pos = End;
       continue;
     }
     if ((v.Event[Pos] & EventDb92) && !InHeader) {
       const std::size_t n = PutDb92(s, v, Offset);
       if (n) {
-        if (v.Db92Kind[Pos] != 1)
+        if (Db92At(v, Pos).Kind != 1)
           MaybeOdd = true;
         PutInnerLabels(s, v, Pos, Pos + n);
         Pos += n;
@@ -1149,8 +1337,8 @@ void PutBody(sSource &s, sView &v) {
       bool Free = Pos + Width <= v.Size && (!InHeader || Pos + Width <= v.HeaderEnd);
       for (std::size_t i = Pos + 1; Free && i < Pos + Width; ++i)
         Free = !(v.Event[i] & (EventLine | EventLabel | EventSite | EventDb92));
-      const std::string e = Free ? ReferenceExpression(v, o) : std::string();
-      if (!e.empty()) {
+      std::string &e = v.Expression;
+      if (Free && ReferenceExpression(v, o, e)) {
         s << (Width == 2 ? "\t.word\t" : "\t.long\t") << e;
         s.At(Offset) << '\n';
         PutSitesIn(s, v, Pos, Pos + Width);
@@ -1197,31 +1385,22 @@ void PutFileFields(sSource &s) {
 
 // The absolute symbols of the calls, defined before their use.
 void PutValues(sSource &s, const sView &v) {
-  if (v.Values.empty())
-    return;
-  s << "\n| Library functions, ROM calls and RAM calls: the value that the file stores\n"
-       "| at their references (the kernel puts the addresses there when it runs).\n";
-  std::vector<const std::string *> Order;
-  auto Add = [&](const std::vector<std::string> &Names) {
-    for (const std::string &n : Names)
-      if (v.Values.count(n)) {
-        bool Seen = false;
-        for (const std::string *o : Order)
-          Seen = Seen || *o == n;
-        if (!Seen)
-          Order.push_back(&n);
-      }
-  };
-  Add(v.ImportNames);
-  Add(v.RomNames);
-  Add(v.RamNames);
-  for (const std::string *n : Order) {
-    s << "\t.set\t";
-    PutName(s, *n);
-    s << ',';
-    s.Number(v.Values.at(*n));
-    s << '\n';
-  }
+  bool Any = false;
+  for (int k = 0; k < 3; ++k)
+    for (std::size_t e = 0; e < v.HasValue[k].size(); ++e) {
+      if (!v.HasValue[k][e])
+        continue;
+      if (!Any)
+        s << "\n| Library functions, ROM calls and RAM calls: the value that the file stores\n"
+             "| at their references (the kernel puts the addresses there when it runs).\n";
+      Any = true;
+      char Room[32];
+      s << "\t.set\t";
+      PutName(s, CallName(v, static_cast<tTable>(k), static_cast<std::uint32_t>(e), Room));
+      s << ',';
+      s.Number(v.Value[k][e]);
+      s << '\n';
+    }
 }
 
 // The entries of the tables in the file's order, and the parts of the
@@ -1305,10 +1484,10 @@ void PutDeclarations(sSource &s, const sView &v) {
   if (t.ExportTable) {
     s << "\tds_exports\n";
     for (const sExport &e : t.Exports) {
-      const std::string_view l = LabelHere(v, e.Offset);
+      const sLabel l = LabelHere(v, e.Offset);
       s << "\tds_export\t";
       if (!l.empty() && e.Offset >= v.BodyFrom && e.Offset < v.Size)
-        PutName(s, l);
+        PutLabelName(s, l);
       else
         s.Number(e.Offset);
       s << '\n';
@@ -1371,9 +1550,8 @@ void PutSetLabels(sSource &s, const sView &v) {
       continue;
     for (std::uint32_t i = v.LabelFirst[o]; i < v.LabelFirst[o + 1]; ++i) {
       const sListItem *l = v.Labels[i];
-      const std::string_view Name(l->Label ? l->Label : "", l->Label ? l->Length : 0);
-      if (IsDefinedAt(v, Name, static_cast<word>(o)))
-        Put(Name, o);
+      if (v.Defines[i])
+        Put(std::string_view(l->Label, l->Length), o);
     }
     for (const auto &[At, Name] : v.Extra)
       if (At == o)
