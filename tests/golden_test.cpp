@@ -1,7 +1,7 @@
 // Golden cases: each folder of tests/golden holds a variable file (prog.89z),
 // an optional info file (prog.nfo) and what doorstep must print for them
-// (stdout, stderr, status), and the records for tools of the same run
-// (records). tools/regen-golden rewrites the expected files of
+// (stdout, stderr, status), the records for tools of the same run
+// (records) and its GNU as source (source). tools/regen-golden rewrites the expected files of
 // a case on purpose; read the difference before committing it.
 #include <gtest/gtest.h>
 
@@ -31,6 +31,10 @@ TEST(Golden, EveryCaseMatchesByteForByte) {
     EXPECT_EQ(r.Out, fixture::ReadFile(d / "records")) << d;
     EXPECT_EQ(r.Err, fixture::ReadFile(d / "stderr")) << d;
     EXPECT_EQ(r.Status, std::stoi(fixture::ReadFile(d / "status"))) << d;
+    // The GNU as source of the same run.
+    auto g = fixture::RunDoorstep({"--gas", (d / "prog.89z").string(), (d / "prog.nfo").string()});
+    EXPECT_EQ(g.Out, fixture::ReadFile(d / "source")) << d;
+    EXPECT_EQ(g.Status, std::stoi(fixture::ReadFile(d / "status"))) << d;
   }
   EXPECT_GT(Cases, 0) << "no golden case found in " << Root;
 }
