@@ -76,7 +76,7 @@ def _field(raw, at, size):
 def _put_text(head, at, size, text, what):
     value = text.encode('latin-1') if isinstance(text, str) else bytes(text)
     if len(value) > size:
-        raise ValueError(f'{what} {text!r} has more than {size} characters')
+        raise ValueError(f'{what} "{value.decode("latin-1")}" has more than {size} characters')
     head[at:at + len(value)] = value
 
 
