@@ -49,19 +49,9 @@ constexpr long SubExports = 820000000;
 constexpr long SubGap = 890000000;     // bytes between the tables and the start block
 constexpr long SubBody = 900000000;    // the start block and the program
 
-// The macros of the tables. Each entry of a table has two subsections: its
-// number word and its references, then its end word 0, written when the
-// entry is first named, so that the end comes after every reference that
-// later lines add. The counts are written last (ds_tables), or are label
-// differences in a section that the linker script discards.
-const char Macros[] = R"(| ---- How the DoorsOS tables are built (keep these lines as they are)
-	.set	__ds_nlib,0
-	.set	__ds_nrom,0
-	.set	__ds_nram,0
-	.set	__ds_romword,0
-	.set	__ds_ramword,0
-
-| The calculator file's header fields, for doorstep-gas --build.
+// The calculator file's header fields: records of a section that the build
+// reads back (a key ended by 0, a length byte, the value).
+const char FileMacros[] = R"(| The calculator file's header fields, for doorstep-gas --build.
 	.macro	ds_file key, text
 	.pushsection .doorstep.file,"",@progbits
 	.asciz	"\key"
@@ -76,6 +66,21 @@ const char Macros[] = R"(| ---- How the DoorsOS tables are built (keep these lin
 	.byte	1,\value
 	.popsection
 	.endm
+
+)";
+
+// The macros of the tables. Each entry of a table has two subsections: its
+// number word and its references, then its end word 0, written when the
+// entry is first named, so that the end comes after every reference that
+// later lines add. The counts are written last (ds_tables), or are label
+// differences in a section that the linker script discards.
+const char Macros[] = R"(| ---- How the DoorsOS tables are built (keep these lines as they are)
+	.set	__ds_nlib,0
+	.set	__ds_nrom,0
+	.set	__ds_nram,0
+	.set	__ds_romword,0
+	.set	__ds_ramword,0
+
 
 	.macro	ds_site sub, site
 	__ds_s\@ = \site
@@ -238,20 +243,6 @@ __ds_exporte:
 // they stand.
 const char FrozenMacros[] = R"(| ---- The header and the tables of this file are written as they stand (their
 | layout is not the one that the ds_ lines build): the ds_ lines build nothing.
-	.macro	ds_file key, text
-	.pushsection .doorstep.file,"",@progbits
-	.asciz	"\key"
-	.byte	9f-8f
-8:	.ascii	"\text"
-9:
-	.popsection
-	.endm
-	.macro	ds_file_byte key, value
-	.pushsection .doorstep.file,"",@progbits
-	.asciz	"\key"
-	.byte	1,\value
-	.popsection
-	.endm
 	.macro	ds_import lib, num, site
 	.endm
 	.macro	ds_rom_call num, site
@@ -1622,7 +1613,7 @@ void PrintSource() {
        "| library function, a relocated address or a BSS address added elsewhere needs\n"
        "| its own ds_ line after it, as those below have.\n"
        "\n\t.opt\tnoquick\t\t\t| add.w #1 stays addi, move.l #1 stays move.l\n\n";
-  s << (v.Editable ? std::string_view(Macros) : std::string_view(FrozenMacros));
+  s << FileMacros << (v.Editable ? std::string_view(Macros) : std::string_view(FrozenMacros));
   PutFileFields(s);
   PutValues(s, v);
   if (v.Editable) {
