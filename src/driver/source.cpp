@@ -1054,8 +1054,9 @@ void PutBytes(sSource &s, const sView &v, std::size_t From, std::size_t To) {
 
 // The words of a line as they stand, with why: the listing's text in the
 // comment.
-void PutWords(sSource &s, sView &v, const sListItem *p, std::size_t End, const char *Why) {
-  if (p->Type == TypeDisas)
+void PutWords(sSource &s, sView &v, const sListItem *p, std::size_t End, const char *Why,
+              bool Instruction = true) {
+  if (p->Type == TypeDisas && Instruction)
     ++v.NbWords;
   const std::size_t From = p->Offset;
   if (From % 2 == 0 && (End - From) % 2 == 0) {
@@ -1085,11 +1086,13 @@ void PutWords(sSource &s, sView &v, const sListItem *p, std::size_t End, const c
 void PutInstruction(sSource &s, sView &v, const sListItem *p, std::size_t End,
                     std::vector<char> &Room) {
   const word Offset = p->Offset;
-  ++v.NbInstructions;
   sInstruction I;
+  // A word that no instruction of the 68000 starts with (the listing's
+  // "Illegal") is a word of data: it counts as no instruction line.
   if (!DecodeInstruction(v.Image, Offset, I) || I.Row < 0 || I.Overrun ||
       std::size_t(Offset) + I.Length != End)
-    return PutWords(s, v, p, End, "not an instruction of the 68000");
+    return PutWords(s, v, p, End, "not an instruction of the 68000", false);
+  ++v.NbInstructions;
   // The names of the operands: the stored reference that the line shows in
   // an operand's words, or the label at a branch's or PC-relative target.
   std::string (&Texts)[2] = v.Scratch;
