@@ -1,7 +1,7 @@
 # doorstep-gas where doorstep stops on a longword RAM-call reference in a
 # word-sized operand: doorstep's message and status pass through, and the
-# StopPoint record named on standard error is the expected one and lets
-# doorstep list the program.
+# StopPoint record named on standard error is the expected one, lets
+# doorstep list the program and doorstep-gas write a source that builds it.
 #   cmake -DGAS=... -DDOORSTEP=... -DPYTHON=... -DFILES=... -DWORK=... -P gas-ramstop.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -26,4 +26,11 @@ execute_process(COMMAND ${DOORSTEP} ${FILES}/ramstop.89z ${WORK}/ramstop.nfo
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "doorstep still fails with StopPoint =${stop}: status ${status}")
+endif()
+# With it, the source builds the program back.
+execute_process(COMMAND ${PYTHON} ${GAS} --doorstep ${DOORSTEP} --check -o ${WORK}/ramstop.s
+                        ${FILES}/ramstop.89z ${WORK}/ramstop.nfo
+                RESULT_VARIABLE status ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT EXISTS ${WORK}/ramstop.s)
+  message(FATAL_ERROR "doorstep-gas --check with StopPoint =${stop}: status ${status}\n${err}")
 endif()

@@ -6,8 +6,8 @@
 // For every NAME below it writes NAME.89z and NAME.nfo; for the program of
 // forms that GNU as does not read back as the listing spells them, also
 // NAME.expect, how doorstep-gas writes each of those lines (an offset,
-// instruction, words or label, a note) for tools/roundtrip --expect, and
-// NAME-stale.expect, the same with one line claimed wrongly.
+// instruction, words, inside or label, a note) for tools/roundtrip --expect,
+// and NAME-stale.expect, the same with one line claimed wrongly.
 //
 // instructions  every row of the instruction table, in table order, in forms
 //               that reassemble (the rows whose every form fails are in
@@ -68,7 +68,7 @@ private:
 // the line.
 struct Expected {
   std::string Label;
-  std::string Kind; // instruction, words or label
+  std::string Kind; // instruction, words, inside (not written: in the line before) or label
   std::string Note;
 };
 
@@ -547,8 +547,8 @@ void KnownForms(const std::filesystem::path &Dir) {
             {"chk", "instruction", "chk.w d0,d1 (4380)"},
             {"wrap", "instruction", "lea L(pc),a0 before the start: the label -65536"},
             {"overlap", "instruction", "move.l over two traced nops"},
-            {"overlap2", "words", "nop inside the move.l: its bytes are the move's"},
-            {"overlap4", "words", "nop inside the move.l: its bytes are the move's"},
+            {"overlap2", "inside", "nop inside the move.l: its bytes are the move's"},
+            {"overlap4", "inside", "nop inside the move.l: its bytes are the move's"},
             {"skip", "instruction", "move.l #$4E714E71,d0"},
             {"skip2", "label", "a branch target inside an instruction, set from its offset"},
             {"into", "instruction", "bra.s to that target"},
