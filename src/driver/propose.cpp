@@ -1,0 +1,967 @@
+// The proposal of an info file: "doorstep --propose VARFILE [INFOFILE]".
+//
+// doorstep lists as code only what it traces from the entry points it knows.
+// The proposer looks for the program's own evidence of code that the trace
+// misses (stored pointers, DB92 names, switch tables, the bytes between two
+// routines) and of calls that never return (whose next bytes the trace takes
+// for code), and tries each candidate record in a trial: a whole new trace
+// of the program in this process, with the records as they stand and the
+// candidate. A candidate is kept when its trial lists new code that is clean
+// (no illegal word, no byte that was not data before, every path ending,
+// no new warning) or, for a stop point, when no code of an entry point is
+// lost. Rounds of entry points and stop points go on until a round keeps
+// nothing, so that proposing again from the proposal adds nothing.
+//
+// A trial comes back from the stops that end an ordinary run (a damaged
+// table, a longword reference read as a word, memory running out): TrialExit
+// (base/output.h) throws to the trial, which reads the message from the
+// output buffers, and ResetRun makes the process ready for the next trial.
+// During a trial both streams write nowhere; the proposal and its reasons are
+// kept aside and written at the end.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <cerrno>
+
+#include "driver/doorstep.h"
+#include "m68k/decode.h"
+#include "m68k/table.h"
+#include "run/model.h"
+#include "run/run.h"
+
+namespace {
+
+constexpr std::size_t Span = 0x10000; // every program offset
+
+struct sTrialStop {
+  int Status;
+};
+[[noreturn]] void StopTrial(int Status) { throw sTrialStop{Status}; }
+
+// How the flow leaves a listed line.
+enum class tWay : std::uint8_t { Next, Ret, Jump, Call, Cond };
+
+// Values of an address register as the register analysis finds them.
+constexpr std::int32_t Unknown = -1;
+constexpr std::int32_t Loop = -2;
+
+// Bits of a listing's offsets.
+constexpr std::uint8_t BitCode = 1;    // a byte of a listed instruction (or illegal word)
+constexpr std::uint8_t BitData = 2;    // a byte of a data line
+constexpr std::uint8_t BitLabel = 4;   // a label stands here
+constexpr std::uint8_t BitStart = 8;   // an instruction line starts here
+constexpr std::uint8_t BitIllegal = 16; // ... and it is an illegal word
+
+// What one trial lists.
+struct sListing {
+  int Status = 1;
+  bool RamError = false;    // stopped on a longword reference read as a word
+  std::int32_t FatalAt = -1; // ... in the instruction at this offset, when found
+  bool Leftover = false;    // the warning of a reference shown nowhere
+  std::string Message;      // the run's own message when it stopped
+  std::vector<std::uint8_t> Bits;
+  std::vector<std::uint8_t> Len;
+  std::vector<tWay> Way;
+  std::vector<std::int32_t> Target; // the offset the flow goes to, or -1
+  std::vector<std::uint8_t> IndReg; // jmp/jsr (aN), aN below a7: N; else 0xFF
+  std::vector<word> Order;          // the instruction lines' offsets, ascending
+  std::set<word> Cuts;              // stop points of the trial that are not proposed
+  // The register analysis, made when first asked.
+  bool Analysed = false;
+  std::vector<std::int32_t> IndexOf;
+  std::unordered_map<word, std::vector<std::pair<word, tWay>>> Sources;
+  std::unordered_map<word, std::int32_t> Loaded;
+
+  bool Ok() const { return Status == 0 && !RamError; }
+  bool Code(std::size_t o) const { return o < Span && (Bits[o] & BitStart); }
+  bool CodeByte(std::size_t o) const { return o < Span && (Bits[o] & BitCode); }
+  bool Data(std::size_t o) const { return o < Span && (Bits[o] & BitData); }
+};
+using tListing = std::shared_ptr<sListing>;
+
+// The program as its tables tell where code may be.
+struct sProgram {
+  std::vector<byte> Data;
+  tBuffer Image{};
+  word Main = 0, Exit = 0;
+  std::map<word, word> Relocs; // site -> target
+  std::vector<word> Exports;
+  std::map<word, std::string> Db92; // labelled offset -> name
+};
+
+struct sRecord {
+  bool Stop;
+  word Offset;
+  std::string Reason;
+};
+
+struct sProposer {
+  const char *VarPath = nullptr;
+  std::string Given;
+  std::vector<sRecord> Added;
+  sProgram Prog;
+  bool HaveProgram = false;
+  std::map<std::string, tListing> Cache;
+};
+
+sProposer P;
+
+std::string Hex(unsigned v, int Digits = 0) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%0*X", Digits, v);
+  return b;
+}
+
+std::string RecordText(bool Stop, word Offset) {
+  return std::string(Stop ? "StopPoint =" : "EntryPoint =") + Hex(Offset) + "\n";
+}
+
+// --------------------------------------------------------------- the trials
+
+// Whether the instruction at o, traced now, stops the run on a longword
+// reference read as a word.
+bool Trips(word o) {
+  sInstruction I;
+  if (!DecodeInstruction(Buffer, o, I))
+    return false;
+  auto Bad = [](const sOperand &op) {
+    if (!op.Inside || !op.Lookup || !op.WordLookup)
+      return false;
+    const sListItem *Item = ListImported.Search(op.At);
+    return Item && !(Item->PointTo & 0x8000);
+  };
+  for (int t = 0; t < I.NbTrials; ++t)
+    if (Bad(I.Trials[t].Operand))
+      return true;
+  if (I.Row >= 0)
+    for (int i = 0; i < I.NbOperands; ++i)
+      if (Bad(I.Operands[i]))
+        return true;
+  return false;
+}
+
+// Where a trace that stopped on a word-sized reference stood: the
+// instruction after the last line, when the flow went on to it, or the entry
+// point being traced.
+std::int32_t FatalOffset() {
+  if (const sListItem *Last = ListDisas.Last; Last && Last->Type == TypeDisas) {
+    const std::size_t Next = std::size_t(Last->Offset) + Last->PointTo;
+    sInstruction I;
+    if (Next < Buffer->Size && !(Buffer->Flags[Next] & FlagCode) &&
+        !ListStopPoints.Search(static_cast<word>(Next)) &&
+        DecodeInstruction(Buffer, Last->Offset, I) &&
+        (I.Row < 0 || I.Flow == FlowNext || I.Flow == FlowConditional || I.Flow == FlowCall) &&
+        Trips(static_cast<word>(Next)))
+      return static_cast<std::int32_t>(Next);
+  }
+  if (const sListItem *Entry = ListEntryPoints.First;
+      Entry && Entry->Offset < Buffer->Size && Trips(Entry->Offset))
+    return Entry->Offset;
+  return -1;
+}
+
+// The program's bytes and tables, from the first trial that read them.
+void TakeProgram() {
+  sProgram &g = P.Prog;
+  g.Data.assign(Buffer->File, Buffer->File + Buffer->Size);
+  g.Image.File = g.Data.data();
+  g.Image.Flags = nullptr;
+  std::memcpy(g.Image.Name, Buffer->Name, sizeof g.Image.Name);
+  g.Image.Size = Buffer->Size;
+  const sDoorsTables &t = Model.Tables;
+  g.Main = t.MainOffset;
+  g.Exit = t.ExitOffset;
+  if (!t.Read && Buffer->Size >= 16) {
+    g.Main = ToWord(Buffer->File + 12);
+    g.Exit = ToWord(Buffer->File + 14);
+  }
+  for (const sReference &r : t.Relocations)
+    g.Relocs[r.Site] = r.Entry;
+  for (const sExport &e : t.Exports)
+    g.Exports.push_back(e.Offset);
+  for (const sDb92Entry &e : t.Db92Labels)
+    g.Db92[e.Target] = std::string(reinterpret_cast<const char *>(Buffer->File) + e.NameAt,
+                                   e.NameLength);
+  P.HaveProgram = true;
+}
+
+// The lines of the trace just made.
+void Extract(sListing &L) {
+  L.Bits.assign(Span, 0);
+  L.Len.assign(Span, 0);
+  L.Way.assign(Span, tWay::Next);
+  L.Target.assign(Span, -1);
+  L.IndReg.assign(Span, 0xFF);
+  std::unordered_set<std::uint32_t> Shown;
+  for (const sShownReference &s : Model.Shown)
+    Shown.insert(std::uint32_t(s.Line) << 16 | s.Site);
+  for (const sListItem *Item = ListDisas.First; Item; Item = Item->Next) {
+    const word o = Item->Offset;
+    const std::size_t End = std::min<std::size_t>(std::size_t(o) + Item->PointTo, Span);
+    if (Item->Type == TypeData) {
+      for (std::size_t b = o; b < End; ++b)
+        L.Bits[b] |= BitData;
+      continue;
+    }
+    if (Item->Type != TypeDisas)
+      continue;
+    L.Len[o] = static_cast<std::uint8_t>(Item->PointTo);
+    L.Bits[o] |= BitStart;
+    for (std::size_t b = o; b < End; ++b)
+      L.Bits[b] |= BitCode;
+    sInstruction I;
+    if (!DecodeInstruction(Buffer, o, I) || I.Row < 0) {
+      L.Bits[o] |= BitIllegal;
+      continue;
+    }
+    if (I.Opcode == 0x4E75 || I.Opcode == 0x4E73 || I.Opcode == 0x4E77) {
+      L.Way[o] = tWay::Ret;
+      continue;
+    }
+    switch (I.Flow) {
+    case FlowBranch:
+    case FlowJump:
+      L.Way[o] = tWay::Jump;
+      break;
+    case FlowCall:
+      L.Way[o] = tWay::Call;
+      break;
+    case FlowConditional:
+      L.Way[o] = tWay::Cond;
+      break;
+    default:
+      continue;
+    }
+    bool IsShown[2] = {false, false};
+    std::int32_t RelocTarget[2] = {-1, -1};
+    for (int i = 0; i < I.NbOperands; ++i) {
+      const sOperand &op = I.Operands[i];
+      if (op.Inside && op.Lookup && Shown.count(std::uint32_t(o) << 16 | op.At)) {
+        IsShown[i] = true;
+        if (auto r = P.Prog.Relocs.find(op.At); r != P.Prog.Relocs.end())
+          RelocTarget[i] = r->second;
+      }
+    }
+    const sFlowTarget f = FlowTarget(I, IsShown, RelocTarget);
+    if (f.Has)
+      L.Target[o] = f.Target;
+    const word Jmp = I.Opcode & 0xFFC0;
+    if ((Jmp == 0x4EC0 || Jmp == 0x4E80) && I.NbOperands == 1 && I.Operands[0].Mode == ModeInd &&
+        I.Operands[0].Reg <= 6)
+      L.IndReg[o] = I.Operands[0].Reg;
+  }
+  for (const sListItem *Item = ListLabels.First; Item; Item = Item->Next)
+    L.Bits[Item->Offset] |= BitLabel;
+  for (std::size_t o = 0; o < Span; ++o)
+    if (L.Bits[o] & BitStart)
+      L.Order.push_back(static_cast<word>(o));
+}
+
+// The first line of a stopped run's message: standard error's lines first,
+// then the first four of standard output, as a run's reader finds it.
+std::string MessageOf(std::string_view ErrText, std::string_view OutText) {
+  auto Find = [](std::string_view Text, std::size_t MaxLines) -> std::string {
+    std::size_t Lines = 0;
+    while (Lines < MaxLines) {
+      const std::size_t End = Text.find('\n');
+      const std::string_view Line = Text.substr(0, End);
+      if (Line.starts_with("Erreur") || Line.starts_with("Error"))
+        return std::string(Line);
+      if (End == std::string_view::npos)
+        break;
+      Text.remove_prefix(End + 1);
+      ++Lines;
+    }
+    return {};
+  };
+  std::string m = Find(ErrText, SIZE_MAX);
+  return m.empty() ? Find(OutText, 4) : m;
+}
+
+// One trial: the whole run with these records, traced and not printed.
+tListing Trace(const std::string &Text) {
+  auto L = std::make_shared<sListing>();
+  ResetRun();
+  const int OutFd = Out.Fd, ErrFd = Err.Fd;
+  Out.Fd = Err.Fd = -1; // a trial writes nowhere
+  TrialExit = StopTrial;
+  std::string Copy = Text;
+  std::FILE *Info = Copy.empty() ? nullptr : fmemopen(Copy.data(), Copy.size(), "r");
+  int Status = 0;
+  try {
+    Status = LoadRun(P.VarPath, Info);
+    if (Status == 0) {
+      if (!P.HaveProgram)
+        TakeProgram();
+      ComputeFlags();
+    }
+  } catch (const sTrialStop &s) {
+    Status = s.Status;
+  }
+  TrialExit = nullptr;
+  if (Info)
+    std::fclose(Info);
+  L->Status = Status;
+  const std::string_view ErrText(Err.Data, Err.Used), OutText(Out.Data, Out.Used);
+  L->RamError = ErrText.find("Erreur : RAM call should be WORD.") != std::string_view::npos;
+  if (Status != 0)
+    L->Message = MessageOf(ErrText, OutText);
+  if (Buffer && !P.HaveProgram && Model.Tables.Read)
+    TakeProgram();
+  if (L->RamError && Buffer)
+    L->FatalAt = FatalOffset();
+  if (Status == 0) {
+    Extract(*L);
+    L->Leftover = ListImported.card() != 0;
+  }
+  ResetRun();
+  Out.Fd = OutFd;
+  Err.Fd = ErrFd;
+  ResetOutput();
+  return L;
+}
+
+tListing Run(const std::string &Text) {
+  if (auto c = P.Cache.find(Text); c != P.Cache.end())
+    return c->second;
+  if (P.Cache.size() >= 32)
+    P.Cache.clear(); // the listings are large; the recent ones are those asked again
+  tListing L = Trace(Text);
+  P.Cache.emplace(Text, L);
+  return L;
+}
+
+std::string Text(const std::vector<std::pair<bool, word>> &Extra = {}) {
+  std::string t = P.Given;
+  for (const sRecord &r : P.Added)
+    t += RecordText(r.Stop, r.Offset);
+  for (const auto &[Stop, o] : Extra)
+    t += RecordText(Stop, o);
+  return t;
+}
+
+std::string WithCuts(const std::string &t, const std::set<word> &Cuts) {
+  std::string s = t;
+  for (word c : Cuts)
+    s += RecordText(true, c);
+  return s;
+}
+
+// The listing of the present records and Extra. When the run stops on a
+// stored longword reference read as a word, the trace is cut right at the
+// instruction that reads it, again until the run goes through, so that the
+// rest can still be seen.
+tListing Base(const std::vector<std::pair<bool, word>> &Extra = {}) {
+  const std::string t = Text(Extra);
+  tListing L = Run(t);
+  if (!L->RamError)
+    return L;
+  std::set<word> Cuts;
+  if (!Extra.empty()) {
+    const tListing Plain = Base();
+    if (!Plain->RamError)
+      Cuts = Plain->Cuts;
+  }
+  tListing Cut = Cuts.empty() ? L : Run(WithCuts(t, Cuts));
+  for (int n = 0; Cut->RamError && n < 512; ++n) {
+    if (Cut->FatalAt < 0 || Cuts.count(static_cast<word>(Cut->FatalAt)))
+      break;
+    Cuts.insert(static_cast<word>(Cut->FatalAt));
+    Cut = Run(WithCuts(t, Cuts));
+  }
+  if (Cut->RamError)
+    return L;
+  Cut->Cuts = Cuts;
+  return Cut;
+}
+
+// The values of the records with this key, read as a run reads them.
+std::set<word> RecordValues(const std::string &t, const char *Key) {
+  struct sWant {
+    const char *Key;
+    std::set<word> Values;
+  } Want{Key, {}};
+  std::string Copy = t;
+  if (Copy.empty())
+    return {};
+  if (std::FILE *f = fmemopen(Copy.data(), Copy.size(), "r")) {
+    ReadInfoRecords(
+        f,
+        [](const char *k, word o, void *c) {
+          auto *w = static_cast<sWant *>(c);
+          if (std::strcmp(k, w->Key) == 0)
+            w->Values.insert(o);
+        },
+        &Want);
+    std::fclose(f);
+  }
+  return Want.Values;
+}
+
+// -------------------------------------------------------- the flow of lines
+
+std::int32_t ValueBefore(sListing &L, word Off, int Reg, std::vector<word> &Visiting, int &Budget);
+
+// The code offset that aN holds after the instruction at p.
+std::int32_t ValueAfter(sListing &L, word p, int Reg, std::vector<word> &Visiting, int &Budget) {
+  sInstruction I;
+  if (!DecodeInstruction(&P.Prog.Image, p, I) || I.Row < 0)
+    return ValueBefore(L, p, Reg, Visiting, Budget);
+  const std::string_view Mn(MnemonicTexts[I.Row][I.Form].Text, MnemonicTexts[I.Row][I.Form].Length);
+  const int n = I.NbOperands;
+  auto Names = [&](const sOperand &op, tOperandMode Mode) { return op.Mode == Mode && op.Reg == Reg; };
+  if (n && Names(I.Operands[n - 1], ModeAn)) {
+    const sOperand &s = I.Operands[0];
+    if (Mn == "lea" && s.Mode == ModePCDisp)
+      return s.Target;
+    if ((Mn == "lea" && (s.Mode == ModeAbsW || s.Mode == ModeAbsL)) ||
+        (Mn == "movea.l" && s.Mode == ModeImm)) {
+      if (auto r = P.Prog.Relocs.find(s.At); s.Inside && r != P.Prog.Relocs.end())
+        return r->second;
+    }
+    return Unknown;
+  }
+  for (int i = 0; i < n; ++i)
+    if (Names(I.Operands[i], ModePostInc) || Names(I.Operands[i], ModePreDec) ||
+        (Mn == "exg" && Names(I.Operands[i], ModeAn)))
+      return Unknown;
+  if (Mn.starts_with("movem") && n && I.Operands[n - 1].Mode == ModeRegList)
+    return Unknown;
+  if (Reg <= 1 && (Mn.starts_with("bsr") || Mn == "jsr" || Mn == "trap"))
+    return Unknown; // scratch registers do not outlive a call
+  return ValueBefore(L, p, Reg, Visiting, Budget);
+}
+
+void Analyse(sListing &L) {
+  if (L.Analysed)
+    return;
+  L.Analysed = true;
+  L.IndexOf.assign(Span, -1);
+  for (std::size_t i = 0; i < L.Order.size(); ++i) {
+    const word o = L.Order[i];
+    L.IndexOf[o] = static_cast<std::int32_t>(i);
+    if (L.Target[o] >= 0 && L.Way[o] != tWay::Next)
+      L.Sources[static_cast<word>(L.Target[o])].push_back({o, L.Way[o]});
+  }
+}
+
+std::int32_t ValueBefore(sListing &L, word Off, int Reg, std::vector<word> &Visiting, int &Budget) {
+  if (--Budget < 0)
+    return Unknown;
+  if (std::find(Visiting.begin(), Visiting.end(), Off) != Visiting.end())
+    return Loop;
+  std::vector<word> Preds;
+  const std::int32_t i = L.IndexOf[Off];
+  if (i > 0) {
+    const word Prev = L.Order[i - 1];
+    if (Prev + L.Len[Prev] == Off && L.Way[Prev] != tWay::Ret && L.Way[Prev] != tWay::Jump)
+      Preds.push_back(Prev);
+  }
+  if (L.Bits[Off] & BitLabel) {
+    auto s = L.Sources.find(Off);
+    if (s == L.Sources.end() || s->second.empty())
+      return Unknown; // reached from elsewhere too
+    for (const auto &[o, Way] : s->second)
+      if (Way == tWay::Call)
+        return Unknown;
+    for (const auto &[o, Way] : s->second)
+      Preds.push_back(o);
+  }
+  if (Preds.empty())
+    return Unknown;
+  Visiting.push_back(Off);
+  std::set<std::int32_t> Values;
+  for (word p : Preds)
+    Values.insert(ValueAfter(L, p, Reg, Visiting, Budget));
+  Visiting.pop_back();
+  Values.erase(Loop);
+  if (Values.empty())
+    return Loop;
+  return Values.size() == 1 ? *Values.begin() : Unknown;
+}
+
+// The code offset that aN holds when the instruction at Off starts, when
+// every path into it loads the register with lea or movea.l of the same
+// label and nothing after that changes it: gcc calls a routine that it calls
+// more than once through a register loaded so.
+std::int32_t Loaded(sListing &L, word Off, int Reg) {
+  Analyse(L);
+  if (auto c = L.Loaded.find(Off); c != L.Loaded.end())
+    return c->second;
+  std::vector<word> Visiting;
+  int Budget = 400;
+  std::int32_t v = ValueBefore(L, Off, Reg, Visiting, Budget);
+  if (v < 0)
+    v = Unknown;
+  L.Loaded[Off] = v;
+  return v;
+}
+
+// How the flow leaves the line at o, and where to (-1: nowhere known). Not
+// Direct: a jmp or jsr through a register loaded with a label goes there.
+std::pair<tWay, std::int32_t> Flow(sListing &L, word o, bool Direct = false) {
+  if (!Direct && L.IndReg[o] != 0xFF)
+    return {L.Way[o], Loaded(L, o, L.IndReg[o])};
+  return {L.Way[o], L.Target[o]};
+}
+
+// ------------------------------------------------------------ entry points
+
+std::set<word> Entries() {
+  std::set<word> e = RecordValues(Text(), "EntryPoint");
+  e.insert(P.Prog.Exports.begin(), P.Prog.Exports.end());
+  if (P.Prog.Main)
+    e.insert(P.Prog.Main);
+  if (P.Prog.Exit)
+    e.insert(P.Prog.Exit);
+  return e;
+}
+
+// Every run of the new instructions ends with a return, a jump or a branch,
+// or joins code listed at an instruction boundary.
+bool Ends(sListing &L, const std::vector<word> &New, const sListing &Known) {
+  const std::set<word> Is(New.begin(), New.end());
+  for (word o : New) {
+    const std::size_t Next = std::size_t(o) + L.Len[o];
+    if (Next < Span && Is.count(static_cast<word>(Next)))
+      continue;
+    const tWay w = Flow(L, o).first;
+    if (w == tWay::Ret || w == tWay::Jump)
+      continue;
+    if (Known.Code(Next))
+      continue;
+    return false;
+  }
+  return true;
+}
+
+// The runs of data between the end of a routine (rts, a jump or a branch)
+// and the next code, unlabelled (nothing points into them): where a routine
+// that nothing calls, linked in with the others, lies. Start -> end.
+std::map<word, word> Gaps(sListing &L) {
+  std::map<word, word> Out;
+  for (std::size_t i = 0; i + 1 < L.Order.size(); ++i) {
+    const word o = L.Order[i];
+    const std::size_t a = std::size_t(o) + L.Len[o];
+    const std::size_t b = L.Order[i + 1];
+    const tWay w = Flow(L, o, true).first;
+    if (a % 2 || b <= a || (w != tWay::Ret && w != tWay::Jump))
+      continue;
+    bool Clean = true;
+    for (std::size_t x = a; x < b && Clean; ++x)
+      Clean = L.Data(x) && !(L.Bits[x] & BitLabel);
+    if (Clean)
+      Out[static_cast<word>(a)] = static_cast<word>(b);
+  }
+  return Out;
+}
+
+bool Named(word o) {
+  if (P.Prog.Db92.count(o))
+    return true;
+  for (const auto &[Site, Target] : P.Prog.Relocs)
+    if (Target == o)
+      return true;
+  return false;
+}
+
+std::string Count(std::size_t n) {
+  return std::to_string(n) + (n > 1 ? " instructions" : " instruction");
+}
+
+// The reason for an entry point at Cand, or empty when its trial does not
+// show a clean routine.
+std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd) {
+  const tListing BaseL = Base();
+  const tListing Trial = Base({{false, Cand}});
+  if (!Trial->Ok())
+    return {};
+  std::vector<word> New;
+  for (word o : Trial->Order)
+    if (!BaseL->Code(o))
+      New.push_back(o);
+  if (!Trial->Code(Cand) || BaseL->Code(Cand))
+    return {};
+  const bool Gap = GapEnd >= 0 && !Named(Cand);
+  if (Gap) {
+    // Bytes between routines: they must decode to exactly one routine that
+    // fills the gap and ends right where the next code begins.
+    std::vector<bool> Covered(Span, false);
+    for (word o : New)
+      for (std::size_t b = o; b < std::size_t(o) + Trial->Len[o] && b < Span; ++b)
+        Covered[b] = true;
+    for (std::size_t b = 0; b < Span; ++b)
+      if (Covered[b] != (b >= Cand && b < std::size_t(GapEnd)))
+        return {};
+    const tWay w = Flow(*Trial, New.back()).first;
+    if (w != tWay::Ret && w != tWay::Jump)
+      return {};
+  }
+  for (word o : New) {
+    if (Trial->Bits[o] & BitIllegal)
+      return {};
+    for (std::size_t b = o; b < std::size_t(o) + Trial->Len[o]; ++b)
+      if (!BaseL->Data(b))
+        return {};
+  }
+  if (Trial->Leftover && !BaseL->Leftover)
+    return {};
+  // Every branch and call of the new code reaches code (not a stop point,
+  // not the middle of an instruction).
+  for (word o : New) {
+    const std::int32_t t = Flow(*Trial, o).second;
+    if (t >= 0 && !Trial->Code(static_cast<std::size_t>(t)))
+      return {};
+  }
+  if (!Ends(*Trial, New, *BaseL))
+    return {};
+  if (Gap)
+    return "the unreferenced bytes from $" + Hex(Cand, 4) + " to the code at $" +
+           Hex(static_cast<unsigned>(GapEnd), 4) + " decode to one routine that fills them (" +
+           Count(New.size()) + ")";
+  return Why + " at $" + Hex(Cand, 4) + " decodes to a routine that ends (" + Count(New.size()) +
+         ")";
+}
+
+// The case targets of gcc's switch tables: jmp d(pc,dN.w), with a table of
+// words right after it that hold each case's distance from the jmp's base
+// (PC, the extension word, plus d). The number of cases comes from a cmpi.w
+// #N,dN shortly before (N + 1), else the table ends before the first case it
+// names.
+std::map<word, std::string> TableTargets(sListing &L) {
+  std::map<word, std::string> Out;
+  const std::vector<byte> &d = P.Prog.Data;
+  for (std::size_t i = 0; i < L.Order.size(); ++i) {
+    const word j = L.Order[i];
+    sInstruction I;
+    if (!DecodeInstruction(&P.Prog.Image, j, I) || I.Row < 0 || (I.Opcode & 0xFFC0) != 0x4EC0 ||
+        I.NbOperands != 1 || I.Operands[0].Mode != ModePCIndex)
+      continue;
+    const sOperand &op = I.Operands[0];
+    const int Index = op.Index & 7;
+    if ((op.Index & 8) || (op.Index & 16) || static_cast<std::int32_t>(op.Value) < 0)
+      continue;
+    const std::size_t Base = std::size_t(j) + 2 + static_cast<std::int32_t>(op.Value);
+    const std::size_t Table = std::size_t(j) + L.Len[j];
+    std::uint64_t Cases = 0;
+    bool Known = false;
+    for (std::size_t k = i >= 8 ? i - 8 : 0; k < i; ++k) {
+      sInstruction C;
+      if (!DecodeInstruction(&P.Prog.Image, L.Order[k], C) || C.Row < 0)
+        continue;
+      const word Cmp = C.Opcode & 0xFFC0;
+      if ((Cmp == 0x0C40 || Cmp == 0x0C80) && C.NbOperands == 2 &&
+          (C.Operands[0].Mode == ModeImm || C.Operands[0].Mode == ModeValue) &&
+          !P.Prog.Relocs.count(C.Operands[0].At) && C.Operands[1].Mode == ModeDn &&
+          C.Operands[1].Reg == Index) {
+        Cases = std::uint64_t(C.Operands[0].Value & 0xFFFFFFFFu) + 1;
+        Known = true;
+      }
+    }
+    std::size_t Limit = Span;
+    for (std::uint64_t k = 0; k < (Known ? Cases : 256) && Table + 2 * k + 1 < d.size(); ++k) {
+      const std::size_t At = Table + 2 * k;
+      if (!Known && At >= Limit)
+        break;
+      const word e = ToWord(d.data() + At);
+      const word t = static_cast<word>(Base + static_cast<std::int16_t>(e));
+      if (t % 2 || !(L.Data(t) || L.Code(t)))
+        break;
+      if (t > Table)
+        Limit = std::min<std::size_t>(Limit, t);
+      Out.emplace(t, "case " + std::to_string(k) + " of the switch table at $" +
+                         Hex(static_cast<unsigned>(Table), 4) + " (jmp at $" + Hex(j, 4) + ")");
+    }
+  }
+  return Out;
+}
+
+bool EntryRound() {
+  std::map<word, std::string> Names;
+  for (const auto &[o, n] : P.Prog.Db92)
+    Names.emplace(o, "DB92 name " + n);
+  for (const auto &[r, t] : P.Prog.Relocs)
+    Names.emplace(t, "relocation target (pointer at $" + Hex(r, 4) + ")");
+  for (auto &[t, Why] : TableTargets(*Base()))
+    Names.emplace(t, Why);
+  const std::map<word, word> GapsNow = Gaps(*Base());
+  for (const auto &[t, e] : GapsNow)
+    Names.emplace(t, "the bytes between two routines");
+  bool Taken = false;
+  for (const auto &[Cand, Why] : Names) {
+    const tListing BaseL = Base();
+    if (Cand % 2 || !BaseL->Data(Cand) || BaseL->CodeByte(Cand))
+      continue;
+    auto g = GapsNow.find(Cand);
+    std::string Reason = TryEntry(Cand, Why, g == GapsNow.end() ? -1 : g->second);
+    if (!Reason.empty()) {
+      P.Added.push_back({false, Cand, Reason});
+      Taken = true;
+    }
+  }
+  return Taken;
+}
+
+// -------------------------------------------------------------- stop points
+
+bool MayReturn(sListing &L, word Start, const std::set<word> &Nr) {
+  std::vector<bool> Seen(Span, false);
+  std::vector<word> Todo{Start};
+  while (!Todo.empty()) {
+    const word o = Todo.back();
+    Todo.pop_back();
+    if (Seen[o])
+      continue;
+    Seen[o] = true;
+    if (!L.Code(o))
+      return true; // the flow leaves what is listed
+    const auto [w, t] = Flow(L, o);
+    const word Next = static_cast<word>(o + L.Len[o]);
+    switch (w) {
+    case tWay::Ret:
+      return true;
+    case tWay::Jump:
+      if (t < 0)
+        return true;
+      Todo.push_back(static_cast<word>(t));
+      break;
+    case tWay::Cond:
+      if (t < 0)
+        return true;
+      Todo.push_back(static_cast<word>(t));
+      Todo.push_back(Next);
+      break;
+    case tWay::Call:
+      if (t >= 0 && Nr.count(static_cast<word>(t)))
+        break;
+      Todo.push_back(Next);
+      break;
+    default:
+      Todo.push_back(Next);
+    }
+  }
+  return false;
+}
+
+// The routines (call targets) of the listing none of whose paths reaches
+// rts, rte or an unknown jump: the greatest set that holds.
+std::set<word> NeverReturn(sListing &L, std::map<word, std::vector<word>> &Calls) {
+  for (word o : L.Order) {
+    const auto [w, t] = Flow(L, o);
+    if (w == tWay::Call && t >= 0 && L.Code(static_cast<std::size_t>(t)))
+      Calls[static_cast<word>(t)].push_back(o);
+  }
+  std::set<word> Nr;
+  for (const auto &[t, Sites] : Calls)
+    Nr.insert(t);
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (word r : std::vector<word>(Nr.begin(), Nr.end()))
+      if (MayReturn(L, r, Nr)) {
+        Nr.erase(r);
+        Changed = true;
+      }
+  }
+  return Nr;
+}
+
+// The code of the listing from Start, followed without calls, reaches a
+// return and no illegal word: it looks like a routine.
+bool RoutineAt(sListing &L, word Start) {
+  std::vector<bool> Seen(Span, false);
+  std::vector<word> Todo{Start};
+  bool Ret = false;
+  while (!Todo.empty()) {
+    const word o = Todo.back();
+    Todo.pop_back();
+    if (Seen[o])
+      continue;
+    Seen[o] = true;
+    if (!L.Code(o) || (L.Bits[o] & BitIllegal))
+      return false;
+    const auto [w, t] = Flow(L, o);
+    const word Next = static_cast<word>(o + L.Len[o]);
+    if (w == tWay::Ret)
+      Ret = true;
+    else if (w == tWay::Jump) {
+      if (t >= 0)
+        Todo.push_back(static_cast<word>(t));
+    } else if (w == tWay::Cond) {
+      Todo.push_back(Next);
+      if (t >= 0)
+        Todo.push_back(static_cast<word>(t));
+    } else
+      Todo.push_back(Next);
+  }
+  return Ret;
+}
+
+// The offsets listed as code in Cur that code of Trial calls or branches to
+// but Trial does not list as code.
+std::set<word> LostTargets(sListing &Cur, sListing &Trial) {
+  std::set<word> Lost;
+  for (word o : Trial.Order) {
+    const std::int32_t t = Flow(Trial, o).second;
+    if (t >= 0 && !Trial.Code(static_cast<std::size_t>(t)) && Cur.Code(static_cast<std::size_t>(t)))
+      Lost.insert(static_cast<word>(t));
+  }
+  return Lost;
+}
+
+bool StopRound() {
+  const tListing BaseL = Base();
+  std::map<word, std::vector<word>> Calls;
+  const std::set<word> Nr = NeverReturn(*BaseL, Calls);
+  std::set<word> FlowTargets;
+  for (word o : BaseL->Order) {
+    const auto [w, t] = Flow(*BaseL, o);
+    if ((w == tWay::Jump || w == tWay::Call || w == tWay::Cond) && t >= 0)
+      FlowTargets.insert(static_cast<word>(t));
+  }
+  bool Taken = false;
+  for (word r : Nr) {
+    std::vector<word> Sites = Calls[r];
+    std::sort(Sites.begin(), Sites.end());
+    for (word Site : Sites) {
+      const word s = static_cast<word>(Site + BaseL->Len[Site]);
+      const tListing Cur = Base();
+      const std::set<word> E = Entries();
+      if (!Cur->Code(s) && !Cur->Cuts.count(s))
+        continue;
+      if (RecordValues(Text(), "StopPoint").count(s))
+        continue;
+      if (FlowTargets.count(s) || E.count(s))
+        continue;
+      if (Named(s) && RoutineAt(*Cur, s))
+        continue;
+      std::vector<std::pair<bool, word>> Extra{{true, s}};
+      tListing Trial = Base(Extra);
+      if (Trial->Status != 0 || Trial->RamError)
+        continue;
+      // Code that stays may call or branch to code that the trace reached
+      // only through the bytes after the stop (a routine called through a
+      // register, which the trace does not follow): those get entry points
+      // with the stop.
+      const std::set<word> Needed = LostTargets(*Cur, *Trial);
+      if (!Needed.empty()) {
+        for (word t : Needed)
+          Extra.push_back({false, t});
+        Trial = Base(Extra);
+        if (Trial->Status != 0 || Trial->RamError || !LostTargets(*Cur, *Trial).empty())
+          continue;
+      }
+      bool LostEntry = false;
+      for (word e : E)
+        LostEntry = LostEntry || (Cur->Code(e) && !Trial->Code(e));
+      if (LostEntry)
+        continue;
+      auto Name = P.Prog.Db92.find(r);
+      const std::string Who = Name != P.Prog.Db92.end()
+                                  ? Name->second + " ($" + Hex(r, 4) + ")"
+                                  : "the routine at $" + Hex(r, 4);
+      std::size_t Lost = 0;
+      for (word o : Cur->Order)
+        Lost += !Trial->Code(o);
+      const std::string After =
+          !Cur->Cuts.empty()
+              ? "; the trace ran on from here into a stored longword reference read as a word"
+              : "; " + std::to_string(Lost) + " instructions from here on become data";
+      P.Added.push_back({true, s,
+                         "the call at $" + Hex(Site, 4) + " goes to " + Who +
+                             ", which never returns" + After});
+      for (word t : Needed)
+        P.Added.push_back({false, t,
+                           "code at $" + Hex(t, 4) +
+                               " that the code kept by the stop point at $" + Hex(s, 4) +
+                               " calls or branches to"});
+      Taken = true;
+    }
+  }
+  return Taken;
+}
+
+// Reads the given info file whole; the lines end with a newline each, as a
+// text reader gives them (a carriage return before it, or alone, is one).
+bool ReadGiven(const char *Path, std::string &Text) {
+  std::FILE *f = std::fopen(Path, "rb");
+  if (!f)
+    return false;
+  std::string Raw;
+  char Block[4096];
+  std::size_t n;
+  while ((n = std::fread(Block, 1, sizeof Block, f)) > 0)
+    Raw.append(Block, n);
+  const bool Failed = std::ferror(f);
+  std::fclose(f);
+  if (Failed)
+    return false;
+  for (std::size_t i = 0; i < Raw.size(); ++i) {
+    if (Raw[i] == '\r') {
+      Text += '\n';
+      if (i + 1 < Raw.size() && Raw[i + 1] == '\n')
+        ++i;
+    } else {
+      Text += Raw[i];
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+int RunPropose(int argc, char **argv) {
+  if (argc < 2 || argc > 3) {
+    Err << "Usage: doorstep --propose VARFILE [INFOFILE]\n";
+    return 2;
+  }
+  P = sProposer{};
+  P.VarPath = argv[1];
+  if (argc > 2) {
+    if (!ReadGiven(argv[2], P.Given)) {
+      const std::string m = std::string("doorstep: ") + argv[2] + ": " + std::strerror(errno) + "\n";
+      Err.Put(m.data(), m.size());
+      return 1;
+    }
+    if (!P.Given.empty() && P.Given.back() != '\n')
+      P.Given += '\n';
+  }
+  tListing First = Run(Text());
+  int Status = 0;
+  std::string Reasons;
+  if (P.HaveProgram) {
+    for (;;) {
+      bool Taken = EntryRound();
+      Taken = StopRound() || Taken;
+      if (!Taken)
+        break;
+    }
+  }
+  for (const sRecord &r : P.Added)
+    Reasons += std::string(r.Stop ? "StopPoint =" : "EntryPoint =") + Hex(r.Offset) + ": " +
+               r.Reason + "\n";
+  const tListing Final = Run(Text());
+  if (!Final->Ok()) {
+    // The proposal is still written, as far as it goes; the status says that
+    // the program is not listed with it.
+    Reasons += "doorstep: the program is not listed with these records";
+    if (!Final->Message.empty())
+      Reasons += " (" + Final->Message + ")";
+    Reasons += "; the rest is left to you\n";
+    Status = 1;
+  }
+  const std::string Proposal = Text();
+  P.Cache.clear();
+  Err.Put(Reasons.data(), Reasons.size());
+  Out.Put(Proposal.data(), Proposal.size());
+  return Status;
+}
