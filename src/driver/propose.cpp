@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -61,6 +62,7 @@ constexpr std::uint8_t BitData = 2;    // a byte of a data line
 constexpr std::uint8_t BitLabel = 4;   // a label stands here
 constexpr std::uint8_t BitStart = 8;   // an instruction line starts here
 constexpr std::uint8_t BitIllegal = 16; // ... and it is an illegal word
+constexpr std::uint8_t BitStop = 32;   // a stop point of the trial
 
 // What one trial lists.
 struct sListing {
@@ -76,6 +78,9 @@ struct sListing {
   std::vector<std::uint8_t> IndReg; // jmp/jsr (aN), aN below a7: N; else 0xFF
   std::vector<word> Order;          // the instruction lines' offsets, ascending
   std::set<word> Cuts;              // stop points of the trial that are not proposed
+  // Where routines start: the header's and the exports' entry points, DB92
+  // names, relocation targets and the targets of calls; made when first asked.
+  std::vector<bool> Routine;
   // The register analysis, made when first asked.
   bool Analysed = false;
   std::vector<std::int32_t> IndexOf;
@@ -97,6 +102,7 @@ struct sProgram {
   std::map<word, word> Relocs; // site -> target
   std::vector<word> Exports;
   std::map<word, std::string> Db92; // labelled offset -> name
+  std::vector<bool> RefSite;        // a stored reference of the tables starts here
 };
 
 struct sRecord {
@@ -185,8 +191,15 @@ void TakeProgram() {
     g.Main = ToWord(Buffer->File + 12);
     g.Exit = ToWord(Buffer->File + 14);
   }
-  for (const sReference &r : t.Relocations)
+  g.RefSite.assign(Span, false);
+  for (word Site : t.Sites)
+    g.RefSite[Site] = true;
+  for (const sReference &r : t.Bss)
+    g.RefSite[r.Site] = true;
+  for (const sReference &r : t.Relocations) {
     g.Relocs[r.Site] = r.Entry;
+    g.RefSite[r.Site] = true;
+  }
   for (const sExport &e : t.Exports)
     g.Exports.push_back(e.Offset);
   for (const sDb92Entry &e : t.Db92Labels)
@@ -262,6 +275,8 @@ void Extract(sListing &L) {
   }
   for (const sListItem *Item = ListLabels.First; Item; Item = Item->Next)
     L.Bits[Item->Offset] |= BitLabel;
+  for (const sListItem *Item = ListStopPoints.First; Item; Item = Item->Next)
+    L.Bits[Item->Offset] |= BitStop;
   for (std::size_t o = 0; o < Span; ++o)
     if (L.Bits[o] & BitStart)
       L.Order.push_back(static_cast<word>(o));
@@ -289,7 +304,9 @@ std::string MessageOf(std::string_view ErrText, std::string_view OutText) {
 }
 
 // One trial: the whole run with these records, traced and not printed.
+int NbTrials = 0;
 tListing Trace(const std::string &Text) {
+  ++NbTrials;
   auto L = std::make_shared<sListing>();
   ResetRun();
   const int OutFd = Out.Fd, ErrFd = Err.Fd;
@@ -579,10 +596,161 @@ std::string Count(std::size_t n) {
   return std::to_string(n) + (n > 1 ? " instructions" : " instruction");
 }
 
+// How the flow leaves the instruction I and where it goes, as a trace finds
+// it, with the stored references taken from the tables.
+std::pair<tWay, std::int32_t> WayOf(const sInstruction &I) {
+  if (I.Row < 0)
+    return {tWay::Next, -1};
+  if (I.Opcode == 0x4E75 || I.Opcode == 0x4E73 || I.Opcode == 0x4E77)
+    return {tWay::Ret, -1};
+  tWay w;
+  switch (I.Flow) {
+  case FlowBranch:
+  case FlowJump:
+    w = tWay::Jump;
+    break;
+  case FlowCall:
+    w = tWay::Call;
+    break;
+  case FlowConditional:
+    w = tWay::Cond;
+    break;
+  default:
+    return {tWay::Next, -1};
+  }
+  bool IsShown[2] = {false, false};
+  std::int32_t RelocTarget[2] = {-1, -1};
+  for (int i = 0; i < I.NbOperands; ++i) {
+    const sOperand &op = I.Operands[i];
+    if (op.Inside && op.Lookup && P.Prog.RefSite[op.At]) {
+      IsShown[i] = true;
+      if (auto r = P.Prog.Relocs.find(op.At); r != P.Prog.Relocs.end())
+        RelocTarget[i] = r->second;
+    }
+  }
+  const sFlowTarget f = FlowTarget(I, IsShown, RelocTarget);
+  return {w, f.Has ? std::int32_t(f.Target) : -1};
+}
+
+bool RoutineStart(const sListing &B, std::size_t o) {
+  auto &L = const_cast<sListing &>(B);
+  if (L.Routine.empty()) {
+    L.Routine.assign(Span, false);
+    for (word e : P.Prog.Exports)
+      L.Routine[e] = true;
+    L.Routine[P.Prog.Main] = L.Routine[P.Prog.Exit] = true;
+    for (const auto &[o, n] : P.Prog.Db92)
+      L.Routine[o] = true;
+    for (const auto &[Site, t] : P.Prog.Relocs)
+      L.Routine[t] = true;
+    for (word c : L.Order)
+      if (L.Way[c] == tWay::Call && L.Target[c] >= 0)
+        L.Routine[static_cast<std::size_t>(L.Target[c])] = true;
+  }
+  return L.Routine[o];
+}
+
+// Whether an operand of I shows the stored reference at Site by name.
+bool ShowsReference(const sInstruction &I, word Site) {
+  if (I.Row < 0)
+    return false;
+  for (int i = 0; i < I.NbOperands; ++i)
+    if (I.Operands[i].Inside && I.Operands[i].Lookup && I.Operands[i].At == Site)
+      return true;
+  return false;
+}
+
+// A first look at an entry point at Cand without a trial: the code that a
+// trace from Cand would add to the listing B, decoded here. False when the
+// trial would surely refuse it (an illegal word, a byte that is not data, a
+// branch or call to no instruction, a path that runs off, a gap not filled
+// by one routine); true when it may pass, which its trial then tells.
+bool Plausible(const sListing &B, word Cand, std::int32_t GapEnd, bool Gap) {
+  const std::size_t Size = P.Prog.Data.size();
+  std::vector<std::uint8_t> Mine(Span, 0); // 1 a byte of a new line, 2 a new line starts here
+  std::vector<word> Starts, Queue{Cand};
+  for (std::size_t q = 0; q < Queue.size(); ++q) {
+    std::size_t o = Queue[q];
+    for (;;) {
+      if (o >= Size || (B.Bits[o] & (BitCode | BitStop)) || (Mine[o] & 1))
+        break;
+      sInstruction I;
+      if (!DecodeInstruction(&P.Prog.Image, static_cast<word>(o), I))
+        break;
+      if (I.Row < 0)
+        return false;
+      if (I.Overrun || Starts.size() > 20000)
+        return true; // left to the trial
+      for (std::size_t b = o; b < o + I.Length; ++b) {
+        if (!B.Data(b))
+          return false;
+        // A name inside the instruction: something points into the middle
+        // of it, so these bytes are not this instruction.
+        if (b > o && (B.Bits[b] & BitLabel))
+          return false;
+        // A stored reference inside it that no operand shows: the run would
+        // warn that a reference was shown nowhere.
+        if (P.Prog.RefSite[b] && !B.Leftover && !ShowsReference(I, static_cast<word>(b)))
+          return false;
+        Mine[b] |= 1;
+      }
+      Mine[o] |= 2;
+      Starts.push_back(static_cast<word>(o));
+      const auto [w, t] = WayOf(I);
+      if (t >= 0)
+        Queue.push_back(static_cast<word>(t));
+      if (w == tWay::Ret || w == tWay::Jump)
+        break;
+      o += I.Length;
+    }
+  }
+  std::sort(Starts.begin(), Starts.end());
+  // Bytes that decode to a few plain instructions falling into a routine
+  // that is there already are most often the data before it: code of its
+  // own does something (a branch, a call, a return) before it joins.
+  bool Acts = false, IntoRoutine = false;
+  for (word o : Starts) {
+    sInstruction I;
+    DecodeInstruction(&P.Prog.Image, o, I);
+    const auto [w, t] = WayOf(I);
+    if (t >= 0 && !(Mine[t] & 2) && !B.Code(static_cast<std::size_t>(t)))
+      return false;
+    const std::size_t Next = std::size_t(o) + I.Length;
+    if (w != tWay::Ret && w != tWay::Jump && !(Next < Span && (Mine[Next] & 2)) && !B.Code(Next))
+      return false;
+    Acts = Acts || w != tWay::Next;
+    IntoRoutine = IntoRoutine || (Next < Span && !(Mine[Next] & 2) && RoutineStart(B, Next));
+  }
+  if (!Acts && IntoRoutine)
+    return false;
+  if (Gap) {
+    for (std::size_t b = Cand; b < std::size_t(GapEnd); ++b)
+      if (!(Mine[b] & 1))
+        return false;
+    if (Starts.empty())
+      return false;
+    sInstruction I;
+    DecodeInstruction(&P.Prog.Image, Starts.back(), I);
+    const std::size_t End = std::size_t(Starts.back()) + I.Length;
+    if (End > std::size_t(GapEnd))
+      return false;
+    for (std::size_t b = 0; b < Span; ++b)
+      if ((Mine[b] & 1) && (b < Cand || b >= std::size_t(GapEnd)))
+        return false;
+    const tWay w = WayOf(I).first;
+    if (w != tWay::Ret && w != tWay::Jump)
+      return false;
+  }
+  return true;
+}
+
 // The reason for an entry point at Cand, or empty when its trial does not
 // show a clean routine.
 std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd) {
   const tListing BaseL = Base();
+  const bool Gap = GapEnd >= 0 && !Named(Cand);
+  if (!Plausible(*BaseL, Cand, GapEnd, Gap))
+    return {};
   const tListing Trial = Base({{false, Cand}});
   if (!Trial->Ok())
     return {};
@@ -592,7 +760,6 @@ std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd) {
       New.push_back(o);
   if (!Trial->Code(Cand) || BaseL->Code(Cand))
     return {};
-  const bool Gap = GapEnd >= 0 && !Named(Cand);
   if (Gap) {
     // Bytes between routines: they must decode to exactly one routine that
     // fills the gap and ends right where the next code begins.
@@ -961,6 +1128,8 @@ int RunPropose(int argc, char **argv) {
   }
   const std::string Proposal = Text();
   P.Cache.clear();
+  if (std::getenv("DOORSTEP_PROPOSE_TRIALS"))
+    std::fprintf(stderr, "trials %d\n", NbTrials);
   Err.Put(Reasons.data(), Reasons.size());
   Out.Put(Proposal.data(), Proposal.size());
   return Status;
