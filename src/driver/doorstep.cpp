@@ -130,7 +130,7 @@ void ReadInfoRecords(std::FILE *Info, void (*Take)(const char *Key, word Offset,
   }
 }
 
-int LoadRun(const char *VarPath, std::FILE *Info) {
+int LoadRun(const char *VarPath, const char *InfoPath, const std::string_view *InfoText) {
   Buffer = GetFile(VarPath);
   if (!Buffer) {
     Out << "Error on file openning.\n";
@@ -139,7 +139,17 @@ int LoadRun(const char *VarPath, std::FILE *Info) {
   ExpectOffsetsBelow(std::size_t(Buffer->Size));
   if (Buffer->Size >= LargeProgram)
     ExpectLongOutput();
+  // The info file is open only while it is read, so that a run that ends
+  // early holds no file.
+  std::FILE *Info = nullptr;
+  if (InfoText)
+    Info = InfoText->empty() ? nullptr
+                             : fmemopen(const_cast<char *>(InfoText->data()), InfoText->size(), "r");
+  else if (InfoPath)
+    Info = std::fopen(InfoPath, "r");
   ReadInfoRecords(Info, TakeRecord, nullptr);
+  if (Info)
+    std::fclose(Info);
   // The DoorsOS header: signature at 4, then the comment, main and exit
   // offsets and the calculator flags (10 to 17).
   const byte *File = Buffer->File;
@@ -185,10 +195,7 @@ namespace {
 
 int Run(int argc, char **argv, bool Records) {
   ClearConsole();
-  std::FILE *Info = argc > 2 ? std::fopen(argv[2], "r") : nullptr;
-  const int Status = LoadRun(argc > 1 ? argv[1] : nullptr, Info);
-  if (Info)
-    std::fclose(Info);
+  const int Status = LoadRun(argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr, nullptr);
   if (Status)
     return Status;
   ComputeFlags();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 #include "base/output.h"
 #include "run/run.h"
@@ -28,10 +29,12 @@ void ReadInfoRecords(std::FILE *Info, void (*Take)(const char *Key, word Offset,
                      void *Context);
 
 // A run up to its trace: loads the variable file at VarPath, takes the
-// records of Info (may be null), the header's entry points and the DoorsOS
-// tables. 0 when the program is ready for ComputeFlags; otherwise the exit
-// status, its message written (a damaged table ends the run through ExitRun).
-int LoadRun(const char *VarPath, std::FILE *Info);
+// records of the info file (the text InfoText when it is given, otherwise
+// the file at InfoPath; neither may be null), the header's entry points and
+// the DoorsOS tables. 0 when the program is ready for ComputeFlags; otherwise
+// the exit status, its message written (a damaged table ends the run through
+// ExitRun).
+int LoadRun(const char *VarPath, const char *InfoPath, const std::string_view *InfoText);
 
 // "doorstep --propose VARFILE [INFOFILE]": the info file that the program's
 // own evidence gives, on standard output, one reason a record on standard

@@ -312,11 +312,10 @@ tListing Trace(const std::string &Text) {
   const int OutFd = Out.Fd, ErrFd = Err.Fd;
   Out.Fd = Err.Fd = -1; // a trial writes nowhere
   TrialExit = StopTrial;
-  std::string Copy = Text;
-  std::FILE *Info = Copy.empty() ? nullptr : fmemopen(Copy.data(), Copy.size(), "r");
+  const std::string_view Records(Text);
   int Status = 0;
   try {
-    Status = LoadRun(P.VarPath, Info);
+    Status = LoadRun(P.VarPath, nullptr, &Records);
     if (Status == 0) {
       if (!P.HaveProgram)
         TakeProgram();
@@ -326,8 +325,6 @@ tListing Trace(const std::string &Text) {
     Status = s.Status;
   }
   TrialExit = nullptr;
-  if (Info)
-    std::fclose(Info);
   L->Status = Status;
   const std::string_view ErrText(Err.Data, Err.Used), OutText(Out.Data, Out.Used);
   L->RamError = ErrText.find("Erreur : RAM call should be WORD.") != std::string_view::npos;
