@@ -20,6 +20,7 @@ using fixture::Stream;
 const std::string Help =
     "Usage: doorstep VARFILE INFOFILE\n"
     "       doorstep --records VARFILE INFOFILE\n"
+    "       doorstep --propose VARFILE [INFOFILE]\n"
     "       doorstep --help | --version\n"
     "\n"
     "Disassembles the DoorsOS program or library held in the calculator variable\n"
@@ -41,8 +42,14 @@ const std::string Help =
     "Lines, one object for each listed line, label and table entry, then a\n"
     "summary (the format and its version are in the manual).\n"
     "\n"
-    "--help, --version and --records are options only as the first argument: a\n"
-    "variable file of that name is given as ./--help.\n"
+    "--propose writes an info file to use on standard output: the records of\n"
+    "INFOFILE first, then the EntryPoint and StopPoint records that the program's\n"
+    "own evidence gives (pointers, names, switch tables, calls that never\n"
+    "return), each tried in a new trace; the reason for each goes to standard\n"
+    "error. Status 1 when the program is not listed with the proposal.\n"
+    "\n"
+    "--help, --version, --records and --propose are options only as the first\n"
+    "argument: a variable file of that name is given as ./--help.\n"
     "\n"
     "The manual: man doorstep\n";
 
