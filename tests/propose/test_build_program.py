@@ -7,22 +7,20 @@ Run from this folder (CTest does). The truth test is skipped without the
 68000 assembler and objdump or without pyelftools (which doorspack needs).
 """
 
-import importlib.machinery
-import importlib.util
 import os
+import runpy
 import shutil
 import sys
 import tempfile
 import unittest
+from types import SimpleNamespace
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.dont_write_bytecode = True
-_loader = importlib.machinery.SourceFileLoader('build_program',
-                                               os.path.join(HERE, 'build-program'))
-_spec = importlib.util.spec_from_loader('build_program', _loader)
-bp = importlib.util.module_from_spec(_spec)
-_loader.exec_module(bp)
+# The command as a module: its functions, without running it.
+bp = SimpleNamespace(**runpy.run_path(os.path.join(HERE, 'build-program'),
+                                      run_name='build_program'))
 
 # Inline data after a call, with a bar inside its text and padding; a
 # section of data between two pieces of the code section; a label on the

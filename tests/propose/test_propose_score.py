@@ -6,22 +6,20 @@ Run from this folder (CTest does). The records are doorstep's format written
 out here, so no doorstep and no cross tools are needed.
 """
 
-import importlib.machinery
-import importlib.util
 import json
 import os
+import runpy
 import sys
 import unittest
+from types import SimpleNamespace
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(os.path.dirname(os.path.dirname(HERE)), 'tools')
 sys.path.insert(0, TOOLS)
 sys.dont_write_bytecode = True
-_loader = importlib.machinery.SourceFileLoader('propose_score',
-                                               os.path.join(TOOLS, 'propose-score'))
-_spec = importlib.util.spec_from_loader('propose_score', _loader)
-ps = importlib.util.module_from_spec(_spec)
-_loader.exec_module(ps)
+# The command as a module: its functions, without running it.
+ps = SimpleNamespace(**runpy.run_path(os.path.join(TOOLS, 'propose-score'),
+                                      run_name='propose_score'))
 import doorsteplib as dl  # noqa: E402
 
 # A program of 20 bytes from $10: an instruction at $10 (4 bytes), $14 and
