@@ -6,10 +6,13 @@ Run from this folder (CTest does). The records are doorstep's format written
 out here, so no doorstep and no cross tools are needed.
 """
 
+import contextlib
+import io
 import json
 import os
 import runpy
 import sys
+import tempfile
 import unittest
 from types import SimpleNamespace
 
@@ -148,6 +151,27 @@ class TableTest(unittest.TestCase):
             'total                        12      4 33.3%        10 83.3%     2 22.2%'
             '         0 0.0%     1->1               1/3       4 100.0%        0 0.0%\n')
         self.assertEqual(ps.table(rows, with_hand=True), want)
+
+
+class CommandTest(unittest.TestCase):
+    def test_programs_that_cannot_be_scored(self):
+        with tempfile.TemporaryDirectory(prefix='propose-score-test.') as d:
+            bad = os.path.join(d, 'bad')
+            with open(bad + '.truth', 'w') as f:
+                f.write('program bad\nkind hand\ninsn 1O\n')
+            alone = os.path.join(d, 'alone')
+            with open(alone + '.truth', 'w') as f:
+                f.write(TRUTH)
+            for args, said in (([os.path.join(d, 'none')], f'{d}/none.truth: No such file'),
+                               ([bad + '.89z'], f'{bad}.truth: line 3 is no truth line'),
+                               ([alone + '.truth'], f'{alone}.89z: no such file')):
+                with self.subTest(args=args):
+                    err = io.StringIO()
+                    with contextlib.redirect_stderr(err), contextlib.redirect_stdout(io.StringIO()):
+                        status = ps.main(['--doorstep', '/bin/false', '--proposer', 'true', *args])
+                    self.assertEqual(status, 2)
+                    self.assertTrue(err.getvalue().startswith('propose-score: ' + said),
+                                    err.getvalue())
 
 
 if __name__ == '__main__':
