@@ -63,6 +63,18 @@ constexpr std::uint8_t BitLabel = 4;   // a label stands here
 constexpr std::uint8_t BitStart = 8;   // an instruction line starts here
 constexpr std::uint8_t BitIllegal = 16; // ... and it is an illegal word
 constexpr std::uint8_t BitStop = 32;   // a stop point of the trial
+constexpr std::uint8_t BitGoesOn = 64; // the trace goes on after the line that starts here
+
+// How the code uses an address that one of its instructions names: jumped
+// to through a register or an index (code), read or written through it
+// (data), or kept, pushed or passed on (taken). By: the first instruction of
+// each use.
+constexpr std::uint8_t UseCode = 1, UseData = 2, UseTaken = 4;
+struct sUse {
+  std::uint8_t Bits = 0;
+  word By[3] = {0, 0, 0};
+  std::uint8_t ByKind[3] = {0, 0, 0}; // 0 lea, 1 pea, 2 other
+};
 
 // What one trial lists.
 struct sListing {
@@ -81,6 +93,10 @@ struct sListing {
   // Where routines start: the header's and the exports' entry points, DB92
   // names, relocation targets and the targets of calls; made when first asked.
   std::vector<bool> Routine;
+  // How the code uses the addresses it names (see AddressUses); made when
+  // first asked.
+  bool UsesMade = false;
+  std::map<word, struct sUse> Uses;
   // The register analysis, made when first asked.
   bool Analysed = false;
   std::vector<std::int32_t> IndexOf;
@@ -234,9 +250,11 @@ void Extract(sListing &L) {
       L.Bits[b] |= BitCode;
     sInstruction I;
     if (!DecodeInstruction(Buffer, o, I) || I.Row < 0) {
-      L.Bits[o] |= BitIllegal;
+      L.Bits[o] |= BitIllegal | BitGoesOn;
       continue;
     }
+    if (I.Flow == FlowNext || I.Flow == FlowConditional || I.Flow == FlowCall)
+      L.Bits[o] |= BitGoesOn;
     if (I.Opcode == 0x4E75 || I.Opcode == 0x4E73 || I.Opcode == 0x4E77) {
       L.Way[o] = tWay::Ret;
       continue;
@@ -662,7 +680,8 @@ bool ShowsReference(const sInstruction &I, word Site) {
 // trial would surely refuse it (an illegal word, a byte that is not data, a
 // branch or call to no instruction, a path that runs off, a gap not filled
 // by one routine); true when it may pass, which its trial then tells.
-bool Plausible(const sListing &B, word Cand, std::int32_t GapEnd, bool Gap) {
+bool Plausible(const sListing &B, word Cand, std::int32_t GapEnd, bool Gap,
+               std::vector<word> &Stops) {
   const std::size_t Size = P.Prog.Data.size();
   std::vector<std::uint8_t> Mine(Span, 0); // 1 a byte of a new line, 2 a new line starts here
   std::vector<word> Starts, Queue{Cand};
@@ -696,8 +715,15 @@ bool Plausible(const sListing &B, word Cand, std::int32_t GapEnd, bool Gap) {
       const auto [w, t] = WayOf(I);
       if (t >= 0)
         Queue.push_back(static_cast<word>(t));
-      if (w == tWay::Ret || w == tWay::Jump)
+      if (w == tWay::Ret || w == tWay::Jump) {
+        // rte and rtr end the routine, though a trace would go on: a stop
+        // point right after them comes with the entry point.
+        const std::size_t After = o + I.Length;
+        if ((I.Opcode == 0x4E73 || I.Opcode == 0x4E77) && After < Size && B.Data(After) &&
+            !(B.Bits[After] & BitStop))
+          Stops.push_back(static_cast<word>(After));
         break;
+      }
       o += I.Length;
     }
   }
@@ -743,14 +769,23 @@ bool Plausible(const sListing &B, word Cand, std::int32_t GapEnd, bool Gap) {
 
 // The reason for an entry point at Cand, or empty when its trial does not
 // show a clean routine.
-std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd) {
+std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd,
+                     std::vector<word> &Stops) {
   const tListing BaseL = Base();
   const bool Gap = GapEnd >= 0 && !Named(Cand);
-  if (!Plausible(*BaseL, Cand, GapEnd, Gap))
+  Stops.clear();
+  if (!Plausible(*BaseL, Cand, GapEnd, Gap, Stops))
     return {};
-  const tListing Trial = Base({{false, Cand}});
+  std::vector<std::pair<bool, word>> Extra{{false, Cand}};
+  for (word x : Stops)
+    Extra.push_back({true, x});
+  const tListing Trial = Base(Extra);
   if (!Trial->Ok())
     return {};
+  if (!Stops.empty())
+    for (word o : BaseL->Order)
+      if (!Trial->Code(o))
+        return {}; // the stops cut code that was there
   std::vector<word> New;
   for (word o : Trial->Order)
     if (!BaseL->Code(o))
@@ -850,26 +885,237 @@ std::map<word, std::string> TableTargets(sListing &L) {
   return Out;
 }
 
+std::string_view MnemonicOf(const sInstruction &I) {
+  if (I.Row < 0)
+    return "dc.w";
+  return {MnemonicTexts[I.Row][I.Form].Text, MnemonicTexts[I.Row][I.Form].Length};
+}
+
+bool IsJump(std::string_view Mn) { return Mn == "jmp" || Mn == "jsr"; }
+
+bool MemoryOn(const sOperand &op, int Reg) {
+  return op.Reg == Reg && (op.Mode == ModeInd || op.Mode == ModeDisp || op.Mode == ModeIndex ||
+                           op.Mode == ModePostInc || op.Mode == ModePreDec);
+}
+
+void NoteUse(sListing &L, word Target, std::uint8_t Bit, word By, std::uint8_t Kind) {
+  sUse &u = L.Uses[Target];
+  const int i = Bit == UseCode ? 0 : Bit == UseData ? 1 : 2;
+  if (!(u.Bits & Bit)) {
+    u.By[i] = By;
+    u.ByKind[i] = Kind;
+  }
+  u.Bits |= Bit;
+}
+
+// What the instructions after the one at From do with the address that it
+// put in aN: the first that jumps through aN makes it code, the first that
+// reads or writes through it data; one that copies it, passes it in a call or
+// changes it makes it taken.
+std::uint8_t FollowRegister(sListing &L, word From, int Reg) {
+  std::size_t o = std::size_t(From) + L.Len[From];
+  for (int n = 0; n < 8 && L.Code(o); ++n) {
+    sInstruction I;
+    if (!DecodeInstruction(&P.Prog.Image, static_cast<word>(o), I) || I.Row < 0)
+      return UseTaken;
+    const std::string_view Mn = MnemonicOf(I);
+    for (int i = 0; i < I.NbOperands; ++i)
+      if (MemoryOn(I.Operands[i], Reg))
+        return IsJump(Mn) ? UseCode : UseData;
+    for (int i = 0; i < I.NbOperands; ++i)
+      if (I.Operands[i].Mode == ModeAn && I.Operands[i].Reg == Reg)
+        return UseTaken;
+    if (L.Way[o] != tWay::Next)
+      return UseTaken;
+    o += L.Len[o];
+  }
+  return UseTaken;
+}
+
+// Every address that an instruction of L names and how the code uses it:
+// PC-relative operands (lea, pea, a read or a write, an index of a jump),
+// and relocated absolute addresses and immediates.
+std::map<word, sUse> &AddressUses(sListing &L) {
+  if (L.UsesMade)
+    return L.Uses;
+  L.UsesMade = true;
+  for (word o : L.Order) {
+    sInstruction I;
+    if (!DecodeInstruction(&P.Prog.Image, o, I) || I.Row < 0)
+      continue;
+    const std::string_view Mn = MnemonicOf(I);
+    const bool Lea = Mn == "lea", Pea = Mn == "pea";
+    for (int i = 0; i < I.NbOperands; ++i) {
+      const sOperand &op = I.Operands[i];
+      if (!op.Inside)
+        continue;
+      std::int32_t Target = -1;
+      if (op.Mode == ModePCDisp)
+        Target = op.Target;
+      else if (op.Mode == ModePCIndex)
+        Target = static_cast<word>(op.At + static_cast<std::int32_t>(op.Value));
+      else if ((op.Mode == ModeAbsL || op.Mode == ModeImm) && op.Lookup) {
+        if (auto r = P.Prog.Relocs.find(op.At); r != P.Prog.Relocs.end())
+          Target = r->second;
+      }
+      if (Target < 0)
+        continue;
+      const word t = static_cast<word>(Target);
+      if (IsJump(Mn)) {
+        if (op.Mode == ModePCIndex)
+          NoteUse(L, t, UseCode, o, 2);
+        continue; // a direct jump or call: the trace follows it
+      }
+      if (Pea) {
+        NoteUse(L, t, UseTaken, o, 1);
+        continue;
+      }
+      const bool ToRegister = i + 1 < I.NbOperands && I.Operands[i + 1].Mode == ModeAn;
+      if ((Lea || (Mn == "movea.l" && op.Mode == ModeImm)) && ToRegister) {
+        NoteUse(L, t, FollowRegister(L, o, I.Operands[i + 1].Reg), o, Lea ? 0 : 2);
+        continue;
+      }
+      NoteUse(L, t, op.Mode == ModeImm ? UseTaken : UseData, o, 2);
+    }
+  }
+  return L.Uses;
+}
+
+bool DataOnly(sListing &L, word t) {
+  auto &U = AddressUses(L);
+  auto u = U.find(t);
+  return u != U.end() && (u->second.Bits & UseData);
+}
+
+// The targets of tables that a computed jump reads: a table of words or
+// longwords (its address taken with lea or read with an index in the few
+// instructions before the jump) whose entries, added to the table or to
+// another address those instructions take, name code; and a table of bra
+// instructions that the jump goes into. The table ends at its first entry
+// that names no even offset of the program, names the table itself, or
+// would stand where an earlier entry's code begins.
+std::map<word, std::string> ReadTables(sListing &L) {
+  std::map<word, std::string> Out;
+  auto &U = AddressUses(L);
+  const std::size_t Size = P.Prog.Data.size();
+  for (std::size_t i = 0; i < L.Order.size(); ++i) {
+    const word j = L.Order[i];
+    sInstruction J;
+    if (!DecodeInstruction(&P.Prog.Image, j, J) || J.Row < 0 || MnemonicOf(J) != "jmp" ||
+        J.NbOperands != 1)
+      continue;
+    const tOperandMode m = J.Operands[0].Mode;
+    if (m != ModeInd && m != ModeDisp && m != ModeIndex && m != ModePCIndex)
+      continue;
+    std::set<word> Tables, Bases;
+    for (std::size_t k = i >= 10 ? i - 10 : 0; k <= i; ++k) {
+      for (auto &[t, u] : U) {
+        for (int b = 0; b < 3; ++b)
+          if ((u.Bits & (1 << b)) && u.By[b] == L.Order[k]) {
+            if (b == 1)
+              Tables.insert(t);
+            else
+              Bases.insert(t);
+          }
+      }
+    }
+    // A jump into a table of bra instructions.
+    if (m == ModePCIndex) {
+      const word T = static_cast<word>(J.Operands[0].At + static_cast<std::int32_t>(J.Operands[0].Value));
+      if (!(U[T].Bits & UseData) && L.Data(T) && T + 2u <= Size) {
+        const word First = ToWord(P.Prog.Data.data() + T);
+        const std::size_t Stride = First == 0x6000 ? 4 : (First >> 8) == 0x60 ? 2 : 0;
+        std::size_t Limit = Size;
+        for (std::size_t k = 0; Stride && k < 256; ++k) {
+          const std::size_t At = T + Stride * k;
+          if (At + Stride > Size || At >= Limit)
+            break;
+          const word w = ToWord(P.Prog.Data.data() + At);
+          if (Stride == 4 ? w != 0x6000 : ((w >> 8) != 0x60 || (w & 0xFF) == 0 || (w & 0xFF) == 0xFF))
+            break;
+          const std::int32_t d = Stride == 4 ? static_cast<std::int16_t>(ToWord(P.Prog.Data.data() + At + 2))
+                                             : static_cast<std::int8_t>(w & 0xFF);
+          const std::size_t t = static_cast<word>(At + 2 + d);
+          if (t > At)
+            Limit = std::min(Limit, t);
+          Out.emplace(static_cast<word>(At), "entry " + std::to_string(k) +
+                                                 " of the table of branches at $" + Hex(T, 4) +
+                                                 " that the jump at $" + Hex(j, 4) + " goes into");
+        }
+      }
+    }
+    for (word T : Tables) {
+      if (!L.Data(T))
+        continue;
+      std::set<word> From = Bases;
+      From.insert(T);
+      for (word B : From)
+        for (std::size_t s : {2u, 4u}) {
+          std::size_t Limit = Size;
+          for (std::size_t k = 0; k < 256; ++k) {
+            const std::size_t At = T + s * k;
+            if (At + s > Size || At >= Limit)
+              break;
+            const byte *e = P.Prog.Data.data() + At;
+            const std::int32_t v = s == 2 ? static_cast<std::int16_t>(ToWord(e))
+                                          : static_cast<std::int32_t>(longword(ToWord(e)) << 16 | ToWord(e + 2));
+            const std::int64_t t = std::int64_t(B) + v;
+            if (t < 0 || t >= std::int64_t(Size) || t % 2 || (t >= T && t < std::int64_t(At + s)) ||
+                !(L.Data(std::size_t(t)) || L.Code(std::size_t(t))))
+              break;
+            if (std::size_t(t) > T)
+              Limit = std::min(Limit, std::size_t(t));
+            Out.emplace(static_cast<word>(t),
+                        "case " + std::to_string(k) + " of the table of " +
+                            (s == 2 ? "words" : "longwords") + " at $" + Hex(T, 4) +
+                            (B == T ? "" : " (added to $" + Hex(B, 4) + ")") +
+                            " that the jump at $" + Hex(j, 4) + " reads");
+          }
+        }
+    }
+  }
+  return Out;
+}
+
 bool EntryRound() {
   std::map<word, std::string> Names;
   for (const auto &[o, n] : P.Prog.Db92)
     Names.emplace(o, "DB92 name " + n);
+  const tListing Start = Base();
   for (const auto &[r, t] : P.Prog.Relocs)
-    Names.emplace(t, "relocation target (pointer at $" + Hex(r, 4) + ")");
-  for (auto &[t, Why] : TableTargets(*Base()))
+    if (!DataOnly(*Start, t))
+      Names.emplace(t, "relocation target (pointer at $" + Hex(r, 4) + ")");
+  for (auto &[t, Why] : TableTargets(*Start))
     Names.emplace(t, Why);
-  const std::map<word, word> GapsNow = Gaps(*Base());
+  const std::map<word, word> GapsNow = Gaps(*Start);
   for (const auto &[t, e] : GapsNow)
     Names.emplace(t, "the bytes between two routines");
+  // Addresses that the code takes with lea or pea and does not read as data.
+  for (const auto &[t, u] : AddressUses(*Start)) {
+    if (u.Bits & UseData)
+      continue;
+    const int b = (u.Bits & UseCode) ? 0 : 2;
+    if (!(u.Bits & (1 << b)) || u.ByKind[b] > 1)
+      continue;
+    Names.emplace(t, std::string("address taken by the ") + (u.ByKind[b] ? "pea" : "lea") +
+                         " at $" + Hex(u.By[b], 4) +
+                         ((u.Bits & UseCode) ? " and jumped to" : ""));
+  }
+  for (auto &[t, Why] : ReadTables(*Start))
+    Names.emplace(t, Why);
   bool Taken = false;
   for (const auto &[Cand, Why] : Names) {
     const tListing BaseL = Base();
     if (Cand % 2 || !BaseL->Data(Cand) || BaseL->CodeByte(Cand))
       continue;
     auto g = GapsNow.find(Cand);
-    std::string Reason = TryEntry(Cand, Why, g == GapsNow.end() ? -1 : g->second);
+    std::vector<word> Stops;
+    std::string Reason = TryEntry(Cand, Why, g == GapsNow.end() ? -1 : g->second, Stops);
     if (!Reason.empty()) {
       P.Added.push_back({false, Cand, Reason});
+      for (word x : Stops)
+        P.Added.push_back({true, x, "the routine at $" + Hex(Cand, 4) +
+                                        " ends with the rte or rtr right before it"});
       Taken = true;
     }
   }
@@ -982,10 +1228,257 @@ std::set<word> LostTargets(sListing &Cur, sListing &Trial) {
   return Lost;
 }
 
-bool StopRound() {
-  const tListing BaseL = Base();
+// A stop point to try: at Stop, why (the start of the reason; the figures of
+// the trial end it), and the entry points that come with it.
+struct sStopCandidate {
+  word Stop;
+  std::string Why;
+  bool CutsSay;            // the reason tells of the cut trace when the listing had cuts
+  bool OwnEntry;           // Stop is itself an entry point (data that one names)
+  std::vector<word> With;  // entry points proposed with it
+  std::vector<std::string> WithWhy;
+};
+
+// The instructions that the flow reaches in a straight line from o (through
+// conditional branches, up to a jump, a branch, a return or another call),
+// while no other line branches there.
+struct sRun {
+  std::vector<word> Lines;
+  std::size_t End; // the offset after the last one
+};
+sRun StraightRun(sListing &L, word o, const std::set<word> &FlowTargets) {
+  sRun r{{}, o};
+  std::size_t at = o;
+  for (int n = 0; n < 64 && L.Code(at); ++n) {
+    // Another line leads here, or another call stands here: what follows
+    // is not this call's.
+    if ((n && FlowTargets.count(static_cast<word>(at))) || L.Way[at] == tWay::Call)
+      break;
+    r.Lines.push_back(static_cast<word>(at));
+    const tWay w = L.Way[at];
+    at += L.Len[at];
+    r.End = at;
+    if (w == tWay::Ret || w == tWay::Jump)
+      break;
+  }
+  return r;
+}
+
+// A routine that takes its return address at once (movea.l (a7)+,aN or
+// move.l (a7),aN among its first instructions): what follows its calls is
+// its argument, and it goes on past it.
+bool TakesReturnAddress(sListing &L, word r) {
+  std::size_t o = r;
+  for (int n = 0; n < 3 && L.Code(o); ++n) {
+    sInstruction I;
+    if (!DecodeInstruction(&P.Prog.Image, static_cast<word>(o), I) || I.Row < 0)
+      return false;
+    if (I.NbOperands == 2 && I.Size == 4 && I.Operands[0].Reg == 7 &&
+        (I.Operands[0].Mode == ModePostInc || I.Operands[0].Mode == ModeInd) &&
+        (I.Operands[1].Mode == ModeAn || I.Operands[1].Mode == ModeDn))
+      return true;
+    if (L.Way[o] != tWay::Next)
+      return false;
+    o += L.Len[o];
+  }
+  return false;
+}
+
+// The end of a text passed inline at o: printable characters, a 0 byte, and
+// the code again at the next even offset; -1 when the bytes are no such text.
+std::int32_t InlineTextEnd(word o) {
+  const std::vector<byte> &d = P.Prog.Data;
+  std::size_t at = o;
+  while (at < d.size() && d[at] >= 0x20 && d[at] < 0x7F)
+    ++at;
+  if (at == o || at >= d.size() || d[at] != 0)
+    return -1;
+  ++at;
+  at += at % 2;
+  return at < d.size() ? static_cast<std::int32_t>(at) : -1;
+}
+
+// The stop points that the listing gives evidence for, in the order they
+// are tried.
+std::vector<sStopCandidate> StopCandidates(sListing &L, const std::set<word> &FlowTargets) {
+  std::vector<sStopCandidate> Out;
   std::map<word, std::vector<word>> Calls;
-  const std::set<word> Nr = NeverReturn(*BaseL, Calls);
+  const std::set<word> Nr = NeverReturn(L, Calls);
+  std::set<word> Done;
+  // Calls of routines of the program none of whose paths returns.
+  for (word r : Nr) {
+    std::vector<word> Sites = Calls[r];
+    std::sort(Sites.begin(), Sites.end());
+    auto Name = P.Prog.Db92.find(r);
+    const std::string Who = Name != P.Prog.Db92.end() ? Name->second + " ($" + Hex(r, 4) + ")"
+                                                      : "the routine at $" + Hex(r, 4);
+    for (word Site : Sites) {
+      const word s = static_cast<word>(Site + L.Len[Site]);
+      Out.push_back({s, "the call at $" + Hex(Site, 4) + " goes to " + Who + ", which never returns",
+                     true, false, {}, {}});
+      Done.insert(Site);
+    }
+  }
+  auto &Uses = AddressUses(L);
+  for (word o : L.Order) {
+    sInstruction I;
+    if (!DecodeInstruction(&P.Prog.Image, o, I) || I.Row < 0)
+      continue;
+    const word s = static_cast<word>(o + L.Len[o]);
+    // rte and rtr end a routine as rts does, though the trace goes on.
+    if (I.Opcode == 0x4E73 || I.Opcode == 0x4E77) {
+      if (L.Code(s))
+        Out.push_back({s, "the " + std::string(I.Opcode == 0x4E73 ? "rte" : "rtr") + " at $" +
+                              Hex(o, 4) + " ends its routine",
+                       false, false, {}, {}});
+      continue;
+    }
+    if (L.Way[o] != tWay::Call || Done.count(o))
+      continue;
+    // A routine that takes its return address: the bytes after the call
+    // are its argument, a text, and the code goes on after it.
+    const std::int32_t t = Flow(L, o).second;
+    if (t >= 0 && L.Code(static_cast<std::size_t>(t)) && TakesReturnAddress(L, static_cast<word>(t))) {
+      const std::int32_t Resume = InlineTextEnd(s);
+      if (Resume >= 0 && (L.Code(s) || L.Cuts.count(s)))
+        Out.push_back({s,
+                       "the call at $" + Hex(o, 4) + " passes the text after it to the routine at $" +
+                           Hex(static_cast<unsigned>(t), 4) + ", which takes its return address",
+                       false, false, {static_cast<word>(Resume)},
+                       {"the text passed to the call at $" + Hex(o, 4)}});
+      continue;
+    }
+    // Any other call, when what follows it cannot be code: an illegal word,
+    // bytes that the program reads as data, a longword reference read as a
+    // word, before any other line leads there.
+    const sRun Run = StraightRun(L, s, FlowTargets);
+    std::string Evidence;
+    for (word x : Run.Lines) {
+      if (L.Bits[x] & BitIllegal) {
+        Evidence = "an illegal word at $" + Hex(x, 4) + " follows it";
+        break;
+      }
+      if (auto u = Uses.find(x); u != Uses.end() && (u->second.Bits & UseData)) {
+        Evidence = "the instruction at $" + Hex(u->second.By[1], 4) + " reads the bytes at $" +
+                   Hex(x, 4) + " after it as data";
+        break;
+      }
+    }
+    if (Evidence.empty() && Run.Lines.size() < 64 && L.Cuts.count(static_cast<word>(Run.End)))
+      Evidence = "the bytes after it read a stored longword reference as a word";
+    if (Evidence.empty() && Run.Lines.empty() && L.Cuts.count(s))
+      Evidence = "the bytes after it read a stored longword reference as a word";
+    if (!Evidence.empty())
+      Out.push_back({s, "the call at $" + Hex(o, 4) + " does not return: " + Evidence, false, false,
+                     {}, {}});
+  }
+  // Exports that name data: their code reaches an illegal word, a name
+  // inside one of its instructions or a branch to no code, or the program
+  // reads them as data.
+  std::set<word> Exported(P.Prog.Exports.begin(), P.Prog.Exports.end());
+  for (word e : Exported) {
+    if (!L.Code(e))
+      continue;
+    std::string Evidence;
+    if (auto u = Uses.find(e); u != Uses.end() && (u->second.Bits & UseData))
+      Evidence = "the instruction at $" + Hex(u->second.By[1], 4) + " reads it as data";
+    std::vector<bool> Seen(Span, false);
+    std::vector<word> Todo{e};
+    for (std::size_t n = 0; Evidence.empty() && !Todo.empty() && n < 4096; ++n) {
+      const word x = Todo.back();
+      Todo.pop_back();
+      if (Seen[x] || !L.Code(x))
+        continue;
+      Seen[x] = true;
+      if (L.Bits[x] & BitIllegal) {
+        Evidence = "its bytes reach an illegal word at $" + Hex(x, 4);
+        break;
+      }
+      for (std::size_t b = x + 1; b < std::size_t(x) + L.Len[x] && b < Span; ++b)
+        if (L.Bits[b] & BitLabel) {
+          Evidence = "a name points into the middle of the instruction at $" + Hex(x, 4);
+          break;
+        }
+      const auto [w, t] = Flow(L, x, true);
+      if (t >= 0 && !L.Code(static_cast<std::size_t>(t))) {
+        Evidence = "the instruction at $" + Hex(x, 4) + " goes to $" + Hex(static_cast<unsigned>(t), 4) +
+                   ", which is no code";
+        break;
+      }
+      if (t >= 0)
+        Todo.push_back(static_cast<word>(t));
+      if (w != tWay::Ret && w != tWay::Jump)
+        Todo.push_back(static_cast<word>(x + L.Len[x]));
+    }
+    if (!Evidence.empty())
+      Out.push_back({e, "the export at $" + Hex(e, 4) + " names data: " + Evidence, false, true, {}, {}});
+  }
+  return Out;
+}
+
+// The listing that L would become with a stop point at Stop and entry
+// points Roots, worked out from L's own lines instead of a trace: the lines
+// that the trace still reaches from its entry points (through the next line
+// and the targets it queues), all others data. Null when it cannot be told
+// so (an entry point where L lists no line).
+tListing ShadowTrial(const sListing &L, word Stop, const std::vector<word> &Roots) {
+  std::vector<bool> Reached(Span, false);
+  std::vector<word> Todo;
+  for (word r : Roots) {
+    if (!L.Code(r))
+      return nullptr;
+    Todo.push_back(r);
+  }
+  while (!Todo.empty()) {
+    const word o = Todo.back();
+    Todo.pop_back();
+    if (Reached[o] || o == Stop || !L.Code(o) || (L.Bits[o] & BitStop))
+      continue;
+    Reached[o] = true;
+    if (L.Target[o] >= 0)
+      Todo.push_back(static_cast<word>(L.Target[o]));
+    if (L.Bits[o] & BitGoesOn)
+      Todo.push_back(static_cast<word>(o + L.Len[o]));
+  }
+  auto T = std::make_shared<sListing>();
+  T->Status = L.Status;
+  T->RamError = L.RamError;
+  T->Leftover = L.Leftover;
+  T->Bits = L.Bits;
+  T->Len = L.Len;
+  T->Way = L.Way;
+  T->Target = L.Target;
+  T->IndReg = L.IndReg;
+  T->Cuts = L.Cuts;
+  T->Bits[Stop] |= BitStop;
+  for (word o : L.Order) {
+    if (Reached[o]) {
+      T->Order.push_back(o);
+      continue;
+    }
+    for (std::size_t b = o; b < std::size_t(o) + L.Len[o] && b < Span; ++b)
+      T->Bits[b] = static_cast<std::uint8_t>((T->Bits[b] & (BitLabel | BitStop)) | BitData);
+    T->Len[o] = 0;
+    T->Target[o] = -1;
+    T->IndReg[o] = 0xFF;
+  }
+  // A byte that a kept line covers stays code (lines may overlap).
+  for (word o : T->Order)
+    for (std::size_t b = o; b < std::size_t(o) + T->Len[o] && b < Span; ++b) {
+      T->Bits[b] = static_cast<std::uint8_t>((T->Bits[b] | BitCode) & ~BitData);
+    }
+  for (word o : T->Order)
+    T->Bits[o] |= BitStart | (L.Bits[o] & (BitIllegal | BitGoesOn));
+  return T;
+}
+
+// The stop round: each candidate tried on the listing as it stands. With
+// Shadow, a candidate's trial is worked out from the listing's lines
+// (ShadowTrial) and the round's records are checked by one trace at its
+// end; the caller goes through the round again with traces when that trace
+// lists other lines.
+bool StopRoundWith(bool Shadow, tListing *Final = nullptr) {
+  const tListing BaseL = Base();
   std::set<word> FlowTargets;
   for (word o : BaseL->Order) {
     const auto [w, t] = Flow(*BaseL, o);
@@ -993,65 +1486,103 @@ bool StopRound() {
       FlowTargets.insert(static_cast<word>(t));
   }
   bool Taken = false;
-  for (word r : Nr) {
-    std::vector<word> Sites = Calls[r];
-    std::sort(Sites.begin(), Sites.end());
-    for (word Site : Sites) {
-      const word s = static_cast<word>(Site + BaseL->Len[Site]);
-      const tListing Cur = Base();
-      const std::set<word> E = Entries();
-      if (!Cur->Code(s) && !Cur->Cuts.count(s))
-        continue;
-      if (RecordValues(Text(), "StopPoint").count(s))
-        continue;
-      if (FlowTargets.count(s) || E.count(s))
-        continue;
-      if (Named(s) && RoutineAt(*Cur, s))
-        continue;
-      std::vector<std::pair<bool, word>> Extra{{true, s}};
-      tListing Trial = Base(Extra);
-      if (Trial->Status != 0 || Trial->RamError)
-        continue;
-      // Code that stays may call or branch to code that the trace reached
-      // only through the bytes after the stop (a routine called through a
-      // register, which the trace does not follow): those get entry points
-      // with the stop.
-      const std::set<word> Needed = LostTargets(*Cur, *Trial);
-      if (!Needed.empty()) {
-        for (word t : Needed)
-          Extra.push_back({false, t});
-        Trial = Base(Extra);
-        if (Trial->Status != 0 || Trial->RamError || !LostTargets(*Cur, *Trial).empty())
-          continue;
-      }
-      bool LostEntry = false;
-      for (word e : E)
-        LostEntry = LostEntry || (Cur->Code(e) && !Trial->Code(e));
-      if (LostEntry)
-        continue;
-      auto Name = P.Prog.Db92.find(r);
-      const std::string Who = Name != P.Prog.Db92.end()
-                                  ? Name->second + " ($" + Hex(r, 4) + ")"
-                                  : "the routine at $" + Hex(r, 4);
-      std::size_t Lost = 0;
-      for (word o : Cur->Order)
-        Lost += !Trial->Code(o);
-      const std::string After =
-          !Cur->Cuts.empty()
-              ? "; the trace ran on from here into a stored longword reference read as a word"
-              : "; " + std::to_string(Lost) + " instructions from here on become data";
-      P.Added.push_back({true, s,
-                         "the call at $" + Hex(Site, 4) + " goes to " + Who +
-                             ", which never returns" + After});
-      for (word t : Needed)
-        P.Added.push_back({false, t,
-                           "code at $" + Hex(t, 4) +
-                               " that the code kept by the stop point at $" + Hex(s, 4) +
-                               " calls or branches to"});
-      Taken = true;
+  std::set<word> E = Entries();
+  std::set<word> Stops = RecordValues(Text(), "StopPoint");
+  tListing Cur = BaseL;
+  for (const sStopCandidate &c : StopCandidates(*BaseL, FlowTargets)) {
+    const word s = c.Stop;
+    if (!Shadow)
+      Cur = Base();
+    if (!Cur->Code(s) && !Cur->Cuts.count(s))
+      continue;
+    if (Stops.count(s))
+      continue;
+    if (!c.OwnEntry && (FlowTargets.count(s) || E.count(s)))
+      continue;
+    if (!c.OwnEntry && Named(s) && RoutineAt(*Cur, s))
+      continue;
+    std::vector<std::pair<bool, word>> Extra{{true, s}};
+    std::vector<word> Roots(E.begin(), E.end());
+    for (word w : c.With) {
+      Extra.push_back({false, w});
+      Roots.push_back(w);
     }
+    tListing Trial = Shadow ? ShadowTrial(*Cur, s, Roots) : Base(Extra);
+    if (!Trial)
+      Trial = Base(Extra); // not told by the lines: traced
+    if (Trial->Status != 0 || Trial->RamError)
+      continue;
+    bool Clean = true;
+    for (word w : c.With)
+      Clean = Clean && Trial->Code(w) && !(Trial->Bits[w] & BitIllegal);
+    if (!Clean)
+      continue;
+    // Code that stays may call or branch to code that the trace reached
+    // only through the bytes after the stop (a routine called through a
+    // register, which the trace does not follow): those get entry points
+    // with the stop.
+    const std::set<word> Needed = LostTargets(*Cur, *Trial);
+    if (!Needed.empty()) {
+      for (word t : Needed) {
+        Extra.push_back({false, t});
+        Roots.push_back(t);
+      }
+      Trial = Shadow ? ShadowTrial(*Cur, s, Roots) : nullptr;
+      if (!Trial)
+        Trial = Base(Extra);
+      if (Trial->Status != 0 || Trial->RamError || !LostTargets(*Cur, *Trial).empty())
+        continue;
+    }
+    bool LostEntry = false;
+    for (word e : E)
+      LostEntry = LostEntry || (e != s && Cur->Code(e) && !Trial->Code(e));
+    if (LostEntry)
+      continue;
+    std::size_t Lost = 0;
+    for (word o : Cur->Order)
+      Lost += !Trial->Code(o);
+    const std::string After =
+        c.CutsSay && !Cur->Cuts.empty()
+            ? "; the trace ran on from here into a stored longword reference read as a word"
+            : "; " + std::to_string(Lost) + " instructions from here on become data";
+    P.Added.push_back({true, s, c.Why + After});
+    Stops.insert(s);
+    for (std::size_t k = 0; k < c.With.size(); ++k)
+      if (!E.count(c.With[k])) {
+        P.Added.push_back({false, c.With[k], "the code goes on at $" + Hex(c.With[k], 4) + " after " +
+                                                 c.WithWhy[k]});
+        E.insert(c.With[k]);
+      }
+    for (word t : Needed) {
+      P.Added.push_back({false, t,
+                         "code at $" + Hex(t, 4) + " that the code kept by the stop point at $" +
+                             Hex(s, 4) + " calls or branches to"});
+      E.insert(t);
+    }
+    Cur = Trial;
+    Taken = true;
   }
+  if (Final)
+    *Final = Cur;
   return Taken;
+}
+
+bool StopRound() {
+  const std::size_t Before = P.Added.size();
+  const tListing BaseL = Base();
+  if (!BaseL->Cuts.empty() || !BaseL->Ok())
+    return StopRoundWith(false);
+  tListing Expected;
+  if (!StopRoundWith(true, &Expected))
+    return false;
+  // The lines worked out must be those that the trace lists with the
+  // records taken; otherwise the round is made again with a trace for each
+  // candidate.
+  const tListing Traced = Base();
+  if (Traced->Ok() && Traced->Order == Expected->Order)
+    return true;
+  P.Added.resize(Before);
+  return StopRoundWith(false);
 }
 
 // Reads the given info file whole; the lines end with a newline each, as a
