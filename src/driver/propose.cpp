@@ -116,6 +116,7 @@ struct sProgram {
   tBuffer Image{};
   word Main = 0, Exit = 0;
   std::map<word, word> Relocs; // site -> target
+  std::set<word> RelocTargets;
   std::vector<word> Exports;
   std::map<word, std::string> Db92; // labelled offset -> name
   std::vector<bool> RefSite;        // a stored reference of the tables starts here
@@ -214,6 +215,7 @@ void TakeProgram() {
     g.RefSite[r.Site] = true;
   for (const sReference &r : t.Relocations) {
     g.Relocs[r.Site] = r.Entry;
+    g.RelocTargets.insert(r.Entry);
     g.RefSite[r.Site] = true;
   }
   for (const sExport &e : t.Exports)
@@ -598,14 +600,7 @@ std::map<word, word> Gaps(sListing &L) {
   return Out;
 }
 
-bool Named(word o) {
-  if (P.Prog.Db92.count(o))
-    return true;
-  for (const auto &[Site, Target] : P.Prog.Relocs)
-    if (Target == o)
-      return true;
-  return false;
-}
+bool Named(word o) { return P.Prog.Db92.count(o) || P.Prog.RelocTargets.count(o); }
 
 std::string Count(std::size_t n) {
   return std::to_string(n) + (n > 1 ? " instructions" : " instruction");
@@ -1216,18 +1211,6 @@ bool RoutineAt(sListing &L, word Start) {
   return Ret;
 }
 
-// The offsets listed as code in Cur that code of Trial calls or branches to
-// but Trial does not list as code.
-std::set<word> LostTargets(sListing &Cur, sListing &Trial) {
-  std::set<word> Lost;
-  for (word o : Trial.Order) {
-    const std::int32_t t = Flow(Trial, o).second;
-    if (t >= 0 && !Trial.Code(static_cast<std::size_t>(t)) && Cur.Code(static_cast<std::size_t>(t)))
-      Lost.insert(static_cast<word>(t));
-  }
-  return Lost;
-}
-
 // A stop point to try: at Stop, why (the start of the reason; the figures of
 // the trial end it), and the entry points that come with it.
 struct sStopCandidate {
@@ -1416,17 +1399,16 @@ std::vector<sStopCandidate> StopCandidates(sListing &L, const std::set<word> &Fl
   return Out;
 }
 
-// The listing that L would become with a stop point at Stop and entry
-// points Roots, worked out from L's own lines instead of a trace: the lines
-// that the trace still reaches from its entry points (through the next line
-// and the targets it queues), all others data. Null when it cannot be told
-// so (an entry point where L lists no line).
-tListing ShadowTrial(const sListing &L, word Stop, const std::vector<word> &Roots) {
+// The lines of L that a trace still reaches with a stop point at Stop and
+// entry points Roots, worked out from L's own lines: through the next line
+// and the targets that each line queues. Empty when it cannot be told so (an
+// entry point where L lists no line).
+std::vector<bool> ShadowReach(const sListing &L, word Stop, const std::vector<word> &Roots) {
   std::vector<bool> Reached(Span, false);
   std::vector<word> Todo;
   for (word r : Roots) {
     if (!L.Code(r))
-      return nullptr;
+      return {};
     Todo.push_back(r);
   }
   while (!Todo.empty()) {
@@ -1440,6 +1422,15 @@ tListing ShadowTrial(const sListing &L, word Stop, const std::vector<word> &Root
     if (L.Bits[o] & BitGoesOn)
       Todo.push_back(static_cast<word>(o + L.Len[o]));
   }
+  return Reached;
+}
+
+// The listing that L would become with a stop point at Stop and entry
+// points Roots, worked out from L's own lines instead of a trace: the lines
+// that the trace still reaches from its entry points (through the next line
+// and the targets it queues), all others data. Null when it cannot be told
+// so.
+tListing ShadowTrial(const sListing &L, word Stop, const std::vector<bool> &Reached) {
   auto T = std::make_shared<sListing>();
   T->Status = L.Status;
   T->RamError = L.RamError;
@@ -1507,44 +1498,66 @@ bool StopRoundWith(bool Shadow, tListing *Final = nullptr) {
       Extra.push_back({false, w});
       Roots.push_back(w);
     }
-    tListing Trial = Shadow ? ShadowTrial(*Cur, s, Roots) : Base(Extra);
-    if (!Trial)
-      Trial = Base(Extra); // not told by the lines: traced
-    if (Trial->Status != 0 || Trial->RamError)
-      continue;
-    bool Clean = true;
-    for (word w : c.With)
-      Clean = Clean && Trial->Code(w) && !(Trial->Bits[w] & BitIllegal);
-    if (!Clean)
-      continue;
+    // What the trial keeps: from the listing's lines (the register values
+    // those of the round's first listing), or from a trace.
+    std::vector<bool> Reached = Shadow ? ShadowReach(*Cur, s, Roots) : std::vector<bool>{};
+    tListing Trial;
+    if (Reached.empty()) {
+      Trial = Base(Extra);
+      if (Trial->Status != 0 || Trial->RamError)
+        continue;
+    }
+    auto Kept = [&](std::size_t o) { return Trial ? Trial->Code(o) : o < Span && Reached[o]; };
     // Code that stays may call or branch to code that the trace reached
     // only through the bytes after the stop (a routine called through a
     // register, which the trace does not follow): those get entry points
     // with the stop.
-    const std::set<word> Needed = LostTargets(*Cur, *Trial);
+    auto Lost = [&]() {
+      std::set<word> Out;
+      sListing &FlowL = Trial ? *Trial : *BaseL;
+      const sListing &Keep = Trial ? *Trial : *Cur;
+      for (word o : Keep.Order) {
+        if (!Kept(o))
+          continue;
+        const std::int32_t t = Flow(FlowL, o).second;
+        if (t >= 0 && !Kept(static_cast<std::size_t>(t)) && Cur->Code(static_cast<std::size_t>(t)))
+          Out.insert(static_cast<word>(t));
+      }
+      return Out;
+    };
+    bool Clean = true;
+    for (word w : c.With)
+      Clean = Clean && Kept(w) && !((Trial ? Trial->Bits : Cur->Bits)[w] & BitIllegal);
+    if (!Clean)
+      continue;
+    const std::set<word> Needed = Lost();
     if (!Needed.empty()) {
       for (word t : Needed) {
         Extra.push_back({false, t});
         Roots.push_back(t);
       }
-      Trial = Shadow ? ShadowTrial(*Cur, s, Roots) : nullptr;
       if (!Trial)
+        Reached = ShadowReach(*Cur, s, Roots);
+      else {
         Trial = Base(Extra);
-      if (Trial->Status != 0 || Trial->RamError || !LostTargets(*Cur, *Trial).empty())
+        if (Trial->Status != 0 || Trial->RamError)
+          continue;
+      }
+      if (!Lost().empty())
         continue;
     }
     bool LostEntry = false;
     for (word e : E)
-      LostEntry = LostEntry || (e != s && Cur->Code(e) && !Trial->Code(e));
+      LostEntry = LostEntry || (e != s && Cur->Code(e) && !Kept(e));
     if (LostEntry)
       continue;
-    std::size_t Lost = 0;
+    std::size_t NbLost = 0;
     for (word o : Cur->Order)
-      Lost += !Trial->Code(o);
+      NbLost += !Kept(o);
     const std::string After =
         c.CutsSay && !Cur->Cuts.empty()
             ? "; the trace ran on from here into a stored longword reference read as a word"
-            : "; " + std::to_string(Lost) + " instructions from here on become data";
+            : "; " + std::to_string(NbLost) + " instructions from here on become data";
     P.Added.push_back({true, s, c.Why + After});
     Stops.insert(s);
     for (std::size_t k = 0; k < c.With.size(); ++k)
@@ -1559,7 +1572,7 @@ bool StopRoundWith(bool Shadow, tListing *Final = nullptr) {
                              Hex(s, 4) + " calls or branches to"});
       E.insert(t);
     }
-    Cur = Trial;
+    Cur = Trial ? Trial : ShadowTrial(*Cur, s, Reached);
     Taken = true;
   }
   if (Final)
