@@ -227,12 +227,16 @@ void TakeProgram() {
 }
 
 // The lines of the trace just made.
-void Extract(sListing &L) {
+// A listing of no line, as a run that stopped gives.
+void Clear(sListing &L) {
   L.Bits.assign(Span, 0);
   L.Len.assign(Span, 0);
   L.Way.assign(Span, tWay::Next);
   L.Target.assign(Span, -1);
   L.IndReg.assign(Span, 0xFF);
+}
+
+void Extract(sListing &L) {
   std::unordered_set<std::uint32_t> Shown;
   for (const sShownReference &s : Model.Shown)
     Shown.insert(std::uint32_t(s.Line) << 16 | s.Site);
@@ -328,6 +332,7 @@ int NbTrials = 0;
 tListing Trace(const std::string &Text) {
   ++NbTrials;
   auto L = std::make_shared<sListing>();
+  Clear(*L);
   ResetRun();
   const int OutFd = Out.Fd, ErrFd = Err.Fd;
   Out.Fd = Err.Fd = -1; // a trial writes nowhere
