@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -328,9 +327,7 @@ std::string MessageOf(std::string_view ErrText, std::string_view OutText) {
 }
 
 // One trial: the whole run with these records, traced and not printed.
-int NbTrials = 0;
 tListing Trace(const std::string &Text) {
-  ++NbTrials;
   auto L = std::make_shared<sListing>();
   Clear(*L);
   ResetRun();
@@ -730,7 +727,8 @@ bool Plausible(const sListing &B, word Cand, std::int32_t GapEnd, bool Gap,
   std::sort(Starts.begin(), Starts.end());
   // Bytes that decode to a few plain instructions falling into a routine
   // that is there already are most often the data before it: code of its
-  // own does something (a branch, a call, a return) before it joins.
+  // own does something (a jump, a call, a return) before it joins; a
+  // conditional branch alone does not tell.
   bool Acts = false, IntoRoutine = false;
   for (word o : Starts) {
     sInstruction I;
@@ -741,7 +739,7 @@ bool Plausible(const sListing &B, word Cand, std::int32_t GapEnd, bool Gap,
     const std::size_t Next = std::size_t(o) + I.Length;
     if (w != tWay::Ret && w != tWay::Jump && !(Next < Span && (Mine[Next] & 2)) && !B.Code(Next))
       return false;
-    Acts = Acts || w != tWay::Next;
+    Acts = Acts || w == tWay::Ret || w == tWay::Jump || w == tWay::Call;
     IntoRoutine = IntoRoutine || (Next < Span && !(Mine[Next] & 2) && RoutineStart(B, Next));
   }
   if (!Acts && IntoRoutine)
@@ -1674,8 +1672,6 @@ int RunPropose(int argc, char **argv) {
   }
   const std::string Proposal = Text();
   P.Cache.clear();
-  if (std::getenv("DOORSTEP_PROPOSE_TRIALS"))
-    std::fprintf(stderr, "trials %d\n", NbTrials);
   Err.Put(Reasons.data(), Reasons.size());
   Out.Put(Proposal.data(), Proposal.size());
   return Status;
