@@ -15,6 +15,11 @@
 //       with the growth from 32 KB (doorstep's 64 KB / 32 KB time against
 //       the reference's, round by round); exit status 3 when a target is
 //       missed
+//   benchrun propose [--runs N] DOORSTEP DIR
+//       times "doorstep --propose NAME.89z" (no info file given) on every
+//       64 KB input: the median wall time and the peak resident memory,
+//       against the targets of 1 s and 64 MiB; exit status 3 when one is
+//       missed
 //
 // Standard output and standard error of the timed runs go to /dev/null.
 #include <fcntl.h>
@@ -314,9 +319,43 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
   return Missed ? 3 : 0;
 }
 
+int Propose(int Runs, const std::string &Doorstep, const fs::path &Dir) {
+  std::printf("\ndoorstep --propose from no info file, %d runs: median wall time and peak "
+              "memory (targets 1000 ms, 64 MiB)\n\n| input | ms | peak MiB | records |\n"
+              "|---|---:|---:|---:|\n",
+              Runs);
+  int Missed = 0;
+  for (const Case &c : Cases(Dir)) {
+    if (c.Kb < 64)
+      continue;
+    const std::string Out = c.Base.string() + ".propose-out";
+    std::vector<double> Ms;
+    long PeakKiB = 0;
+    for (int k = 0; k < Runs; ++k) {
+      const Result r = Run({Doorstep, "--propose", c.Base.string() + ".89z"}, Out, "/dev/null");
+      if (r.Status != 0) {
+        std::fprintf(stderr, "benchrun: %s: doorstep --propose ended with status %d\n",
+                     c.Name.c_str(), r.Status);
+        return 1;
+      }
+      Ms.push_back(r.Ms);
+      PeakKiB = std::max(PeakKiB, r.PeakKiB);
+    }
+    const std::string Proposal = fixture::ReadFile(Out);
+    fs::remove(Out);
+    const double Median = Summarise(Ms).Median, PeakMiB = PeakKiB / 1024.0;
+    Missed += Median > 1000 || PeakMiB > 64;
+    std::printf("| %s | %.1f%s | %.1f%s | %ld |\n", c.Name.c_str(), Median,
+                Median > 1000 ? " (missed)" : "", PeakMiB, PeakMiB > 64 ? " (missed)" : "",
+                static_cast<long>(std::count(Proposal.begin(), Proposal.end(), '\n')));
+  }
+  return Missed ? 3 : 0;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: benchrun check DOORSTEP DIR\n"
-                       "       benchrun time [--runs N] [--warmup N] DOORSTEP OBJDUMP FLOOR DIR\n");
+                       "       benchrun time [--runs N] [--warmup N] DOORSTEP OBJDUMP FLOOR DIR\n"
+                       "       benchrun propose [--runs N] DOORSTEP DIR\n");
   return 2;
 }
 
@@ -330,6 +369,14 @@ int main(int argc, char **argv) {
   Args.erase(Args.begin());
   if (Mode == "check")
     return Args.size() == 2 ? Check(Args[0], Args[1]) : Usage();
+  if (Mode == "propose") {
+    int Runs = 5;
+    if (Args.size() == 4 && Args[0] == "--runs" && std::atoi(Args[1].c_str()) > 0) {
+      Runs = std::atoi(Args[1].c_str());
+      Args.erase(Args.begin(), Args.begin() + 2);
+    }
+    return Args.size() == 2 ? Propose(Runs, Args[0], Args[1]) : Usage();
+  }
   if (Mode != "time")
     return Usage();
   int Runs = 30, Warmup = 3;

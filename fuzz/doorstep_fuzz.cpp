@@ -12,7 +12,9 @@
 // next input. Anything else, a status other than 0 or 1, a sanitizer report,
 // a leak between runs or a run that takes too long, is a finding.
 //
-// Each input is run twice, as the listing and as the records for tools.
+// Each input is run three times: as the listing, as the records for tools
+// and as the proposal of an info file (whose trials come back from every
+// stop of a run inside the proposer).
 // Standard output goes to /dev/null; the messages on standard
 // error are best silenced with -close_fd_mask=2, which keeps libFuzzer's own
 // reports (tools/fuzz does so).
@@ -101,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   char Records[] = "--records";
   char *Listing[] = {Program, VarFile->Path.data(), InfoFile->Path.data(), nullptr};
   char *AsRecords[] = {Program, Records, VarFile->Path.data(), InfoFile->Path.data(), nullptr};
-  for (char **Argv : {Listing, AsRecords}) {
+  char Propose[] = "--propose";
+  char *AsProposal[] = {Program, Propose, VarFile->Path.data(), InfoFile->Path.data(), nullptr};
+  for (char **Argv : {Listing, AsRecords, AsProposal}) {
     int Status;
     try {
       Status = RunDoorstep(Argv == Listing ? 3 : 4, Argv);

@@ -20,6 +20,7 @@ char ErrData[tOutStream::Capacity];
 tOutStream Out{1, 0, 0, OutData};
 tOutStream Err{2, 0, 0, ErrData};
 void (*ExitHook)(int Status) = nullptr;
+void (*TrialExit)(int Status) = nullptr;
 
 namespace {
 
@@ -84,6 +85,8 @@ int FinishOutput(int Status) {
 }
 
 void ExitRun(int Status) {
+  if (TrialExit)
+    TrialExit(Status);
   Status = FinishOutput(Status);
   if (ExitHook)
     ExitHook(Status);

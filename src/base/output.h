@@ -60,6 +60,14 @@ int FinishOutput(int Status);
 [[noreturn]] void ExitRun(int Status);
 extern void (*ExitHook)(int Status);
 
+// A trial run inside the process (the proposer's, driver/propose.cpp)
+// installs TrialExit: ExitRun then calls it first, before anything is
+// written, so that both buffers still hold what the run put in them (its
+// message). TrialExit must not return: it throws back to the proposer, which
+// reads the buffers, empties them with ResetOutput and goes on. Null in an
+// ordinary run, whose exit stays as above.
+extern void (*TrialExit)(int Status);
+
 // A long run is coming (a large program): the buffers' pages are asked for
 // at once rather than one fault at a time as the output first reaches them.
 void ExpectLongOutput();

@@ -80,9 +80,26 @@ void EchoRecord(const char *Key, word Offset) {
   Err.Put(Line, w.Length());
 }
 
-// Reads the info file: records "KEY =VALUE" with a hexadecimal value.
-void ReadInfoFile(const char *Path) {
-  std::FILE *Info = Path ? std::fopen(Path, "r") : nullptr;
+// Takes one record of the info file: the trace's entry and stop points, the
+// two options, each echoed on standard error.
+void TakeRecord(const char *Key, word Offset, void *) {
+  if (std::strcmp(Key, "EntryPoint") == 0)
+    ListEntryPoints.Add(TypeEntryPoint, Offset, GetLabelName(Offset), 0);
+  else if (std::strcmp(Key, "StopPoint") == 0)
+    ListStopPoints.Add(TypeEntryPoint, Offset, GetLabelName(Offset), 0);
+  else if (std::strcmp(Key, "FindStrings") == 0)
+    FindStrings = 1;
+  else if (std::strcmp(Key, "DumpSymbols") == 0)
+    DumpSymbols = 1;
+  else
+    return;
+  EchoRecord(Key, Offset);
+}
+
+} // namespace
+
+void ReadInfoRecords(std::FILE *Info, void (*Take)(const char *Key, word Offset, void *Context),
+                     void *Context) {
   if (!Info)
     return;
   char Key[100];
@@ -109,27 +126,12 @@ void ReadInfoFile(const char *Path) {
     int Converted = std::fscanf(Info, " =%X\n", &Value);
     if (TooLong || HasNul || Converted != 1)
       continue; // a record without a readable number is left out
-    const word Offset = static_cast<word>(Value);
-    if (std::strcmp(Key, "EntryPoint") == 0)
-      ListEntryPoints.Add(TypeEntryPoint, Offset, GetLabelName(Offset), 0);
-    else if (std::strcmp(Key, "StopPoint") == 0)
-      ListStopPoints.Add(TypeEntryPoint, Offset, GetLabelName(Offset), 0);
-    else if (std::strcmp(Key, "FindStrings") == 0)
-      FindStrings = 1;
-    else if (std::strcmp(Key, "DumpSymbols") == 0)
-      DumpSymbols = 1;
-    else
-      continue;
-    EchoRecord(Key, Offset);
+    Take(Key, static_cast<word>(Value), Context);
   }
-  std::fclose(Info);
 }
 
-enum tView { ViewListing, ViewRecords, ViewSource };
-
-int Run(int argc, char **argv, tView View) {
-  ClearConsole();
-  Buffer = GetFile(argc > 1 ? argv[1] : nullptr);
+int LoadRun(const char *VarPath, const char *InfoPath, const std::string_view *InfoText) {
+  Buffer = GetFile(VarPath);
   if (!Buffer) {
     Out << "Error on file openning.\n";
     return 1;
@@ -137,8 +139,17 @@ int Run(int argc, char **argv, tView View) {
   ExpectOffsetsBelow(std::size_t(Buffer->Size));
   if (Buffer->Size >= LargeProgram)
     ExpectLongOutput();
-  ReadInfoFile(argc > 2 ? argv[2] : nullptr);
-
+  // The info file is open only while it is read, so that a run that ends
+  // early holds no file.
+  std::FILE *Info = nullptr;
+  if (InfoText)
+    Info = InfoText->empty() ? nullptr
+                             : fmemopen(const_cast<char *>(InfoText->data()), InfoText->size(), "r");
+  else if (InfoPath)
+    Info = std::fopen(InfoPath, "r");
+  ReadInfoRecords(Info, TakeRecord, nullptr);
+  if (Info)
+    std::fclose(Info);
   // The DoorsOS header: signature at 4, then the comment, main and exit
   // offsets and the calculator flags (10 to 17).
   const byte *File = Buffer->File;
@@ -177,7 +188,18 @@ int Run(int argc, char **argv, tView View) {
   ListImported = ReadImported(Buffer);
   ListFirst.Add(TypeTexte, 0, "\n", 0);
   ListFirst.Add(TypeTexte, 0xFFFF, "\tend", 0);
+  return 0;
+}
 
+namespace {
+
+enum tView { ViewListing, ViewRecords, ViewSource };
+
+int Run(int argc, char **argv, tView View) {
+  ClearConsole();
+  const int Status = LoadRun(argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr, nullptr);
+  if (Status)
+    return Status;
   ComputeFlags();
   if (View == ViewRecords)
     PrintRecords();
@@ -210,5 +232,7 @@ int RunDoorstep(int argc, char **argv) {
   // --gas: the same run, written as a GNU as source.
   if (argc > 1 && std::strcmp(argv[1], "--gas") == 0)
     return FinishOutput(Run(argc - 1, argv + 1, ViewSource));
+  if (argc > 1 && std::strcmp(argv[1], "--propose") == 0)
+    return FinishOutput(RunPropose(argc - 1, argv + 1));
   return FinishOutput(Run(argc, argv, ViewListing));
 }

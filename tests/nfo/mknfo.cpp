@@ -32,6 +32,21 @@
 //          routines that decode to instructions running into the next one
 // switch   gcc's switch: cmpi.w and bhi bound the case number, a table of
 //          word distances right after jmp 2(pc,d0.w) names each case
+// taken    a routine whose address lea takes for a jsr through a0, one whose
+//          address pea pushes, and constants that decode as a routine but
+//          that lea takes for a read through a1: no entry point there
+// tables   a table of words (label - table) added to its own address and
+//          jumped to through a0, and a table of bra.w instructions that
+//          jmp 2(pc,d0.w) goes into
+// returns  an rtr and an rte followed by data (the rte's routine reached
+//          only by its address, stored in a vector), a routine that takes
+//          its return address and a text after its call, and a ROM call
+//          that does not return (its text decodes to an illegal word)
+// export   a library whose second export is a table that the first reads
+//          through a relocated address (it decodes to ori.b and rts)
+// names    DB92 names on data: bytes that decode to a moveq falling into a
+//          routine, and bytes with another name inside their instruction
+//          (the inner one an illegal word): no entry point at either
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,6 +162,96 @@ Program Gap() {
   return p;
 }
 
+Program Taken() {
+  Program p;
+  p.VarName = "taken";
+  p.Main("main");
+  Blob &b = p.body;
+  b.Label("main");
+  b.W(0x41FA).WDisp("work");               // lea work(pc),a0
+  b.W(0x4E90);                             // jsr (a0)
+  b.W(0x43FA).WDisp("consts");             // lea consts(pc),a1
+  b.W(0x3011);                             // move.w (a1),d0
+  b.W(0x487A).WDisp("hook");               // pea hook(pc)
+  b.Words({0x588F, 0x4E75});               // addq.l #4,a7; rts
+  b.Label("work").Words({0x7005, 0x4E75}); // moveq #5,d0; rts
+  b.Label("consts").Words({0x7001, 0x4E75});
+  b.Label("hook").Words({0x7002, 0x4E75}); // moveq #2,d0; rts
+  return p;
+}
+
+Program Tables() {
+  Program p;
+  p.VarName = "tables";
+  p.Main("main");
+  Blob &b = p.body;
+  b.Label("main");
+  b.Words({0x0240, 0x0001, 0xD040});           // andi.w #1,d0; add.w d0,d0
+  b.W(0x41FA).WDisp("table");                  // lea table(pc),a0
+  b.Words({0xD0F0, 0x0000, 0x4ED0});           // adda.w 0(a0,d0.w),a0; jmp (a0)
+  b.Label("table").W(0x0004).W(0x0008);        // w0 - table, w1 - table
+  b.Label("w0").Words({0x7001, 0x4E75});       // moveq #1,d0; rts
+  b.Label("w1").W(0x6100).WDisp("pick").W(0x4E75); // bsr.w pick; rts
+  b.Label("pick").Words({0xE548, 0x4EFB, 0x0002}); // lsl.w #2,d0; jmp 2(pc,d0.w)
+  b.Label("bras").W(0x6000).WDisp("b0").W(0x6000).WDisp("b1"); // bra.w b0; bra.w b1
+  b.Label("b0").Words({0x7002, 0x4E75});       // moveq #2,d0; rts
+  b.Label("b1").Words({0x7003, 0x4E75});       // moveq #3,d0; rts
+  return p;
+}
+
+Program Returns() {
+  Program p;
+  p.VarName = "returns";
+  p.Main("main");
+  p.RomCalls = CallTable{{{0x152, {"throw"}}}};
+  Blob &b = p.body;
+  b.Label("main");
+  b.W(0x41FA).WDisp("tick");                   // lea tick(pc),a0
+  b.Words({0x21C8, 0x0064});                   // move.l a0,$64.w
+  b.W(0x6100).WDisp("keep");                   // bsr.w keep
+  b.W(0x6100).WDisp("say");                    // bsr.w say
+  b.Str("hi").Fill(1);                         // its text, then the code again
+  b.W(0x4EB9).Label("throw").L(0);             // jsr _ROM_CALL_152, which does not return
+  b.Str("quit", false);                        // 7175: no instruction
+  b.Label("keep").Words({0x40E7, 0x5240, 0x4E77}); // move.w sr,-(a7); addq.w #1,d0; rtr
+  b.Words({0x7001, 0x4E75});                   // constants: moveq #1,d0; rts
+  b.Label("tick").Words({0x5241, 0x4E73});     // addq.w #1,d1; rte
+  b.Str("tock", false);                        // moveq #$6F,d2; bls.s ...
+  b.Label("say").W(0x205F);                    // movea.l (a7)+,a0
+  b.Label("skip").Words({0x4A18, 0x66FC});     // tst.b (a0)+; bne.s skip
+  b.Words({0x2008, 0x5280, 0x0240, 0xFFFE});   // move.l a0,d0; addq.l #1,d0; andi.w #$FFFE,d0
+  b.Words({0x2040, 0x4ED0});                   // movea.l d0,a0; jmp (a0)
+  return p;
+}
+
+Program Export() {
+  Program p;
+  p.VarName = "export";
+  p.Library();
+  p.Exports = std::vector<Ref>{"get", "table"};
+  p.Relocs = {Ref("tabref")};
+  Blob &b = p.body;
+  b.Label("get").Words({0x302F, 0x0004, 0xD040}); // move.w 4(a7),d0; add.w d0,d0
+  b.W(0x41F9).Label("tabref").LRef("table");    // lea table,a0
+  b.Words({0x3030, 0x0000, 0x4E75});            // move.w 0(a0,d0.w),d0; rts
+  b.Label("table").Words({0x0000, 0x0010, 0x4E75});
+  return p;
+}
+
+Program Names() {
+  Program p;
+  p.VarName = "names";
+  p.Main("main");
+  Blob &b = p.body;
+  p.Dinf(std::vector<Db92Name>{{"d1", "d1"}, {"d2", "d2"}, {"d3", "d3"}}, std::nullopt);
+  b.Label("main").W(0x6100).WDisp("helper").W(0x4E75); // bsr.w helper; rts
+  b.Label("d1").W(0x7001);                       // moveq #1,d0, then helper
+  b.Label("helper").Words({0x7002, 0x4E75});     // moveq #2,d0; rts
+  b.Label("d2").W(0x303C);                       // move.w #$4AFC,d0 ...
+  b.Label("d3").Words({0x4AFC, 0x4E75});         // ... whose immediate is named
+  return p;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -163,5 +268,10 @@ int main(int argc, char **argv) {
   WriteText(Dir / "register-0x.nfo", "EntryPoint =0x40\n");
   Write(Dir, "switch", Switch());
   Write(Dir, "gap", Gap());
+  Write(Dir, "taken", Taken());
+  Write(Dir, "tables", Tables());
+  Write(Dir, "returns", Returns());
+  Write(Dir, "export", Export());
+  Write(Dir, "names", Names());
   return 0;
 }
