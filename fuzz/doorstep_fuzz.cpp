@@ -12,9 +12,9 @@
 // next input. Anything else, a status other than 0 or 1, a sanitizer report,
 // a leak between runs or a run that takes too long, is a finding.
 //
-// Each input is run three times: as the listing, as the records for tools
-// and as the proposal of an info file (whose trials come back from every
-// stop of a run inside the proposer).
+// Each input is run four times: as the listing, as the records for tools, as
+// the proposal of an info file (whose trials come back from every stop of a
+// run inside the proposer) and as the GNU as source.
 // Standard output goes to /dev/null; the messages on standard
 // error are best silenced with -close_fd_mask=2, which keeps libFuzzer's own
 // reports (tools/fuzz does so).
@@ -98,14 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
   else
     InfoFile->Fill(Data + Split + Separator.size(), Size - Split - Separator.size());
 
-  // The listing, then the records for tools, of the same files.
+  // The listing, the records for tools, the proposal and the GNU as source
+  // of the same files.
   char Program[] = "doorstep";
   char Records[] = "--records";
   char *Listing[] = {Program, VarFile->Path.data(), InfoFile->Path.data(), nullptr};
   char *AsRecords[] = {Program, Records, VarFile->Path.data(), InfoFile->Path.data(), nullptr};
   char Propose[] = "--propose";
   char *AsProposal[] = {Program, Propose, VarFile->Path.data(), InfoFile->Path.data(), nullptr};
-  for (char **Argv : {Listing, AsRecords, AsProposal}) {
+  char Gas[] = "--gas";
+  char *AsSource[] = {Program, Gas, VarFile->Path.data(), InfoFile->Path.data(), nullptr};
+  for (char **Argv : {Listing, AsRecords, AsProposal, AsSource}) {
     int Status;
     try {
       Status = RunDoorstep(Argv == Listing ? 3 : 4, Argv);
