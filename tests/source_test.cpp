@@ -139,7 +139,7 @@ TEST(Source, BuildsEachLayoutBack) {
   Case Cases[] = {
       {"a label inside a line", LabelInsideALine(), "", ".set\tL"},
       {"bytes before words", BytesBeforeWords(), "", "\t.even\n"},
-      {"relocations out of order", RelocationsOutOfOrder(), "", "written here as offsets"},
+      {"relocations out of order", RelocationsOutOfOrder(), "", "ds_reloc\t__ds_site_"},
       {"a ROM call twice", RomCallTwice(), "", "written as they stand"},
       {"a library slot with bytes after its name", OddLibrarySlot(), "", "ds_library\tlib0,"},
       {"a PC-relative target round 64 KB", RoundTarget(), "", "-65536"},

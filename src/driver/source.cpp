@@ -220,7 +220,7 @@ __ds_exporte:
 	.word	__ds_nlib
 	.popsection
 	.pushsection .text, 600000000
-	.if	__ds_romword | __ds_nrom
+	.if	__ds_romword + __ds_nrom
 	.word	__ds_romword + (__ds_romword == 0)
 	.word	__ds_nrom-1
 	.else
@@ -228,7 +228,7 @@ __ds_exporte:
 	.endif
 	.popsection
 	.pushsection .text, 700000000
-	.if	__ds_ramword | __ds_nram
+	.if	__ds_ramword + __ds_nram
 	.word	__ds_ramword + (__ds_ramword == 0)
 	.word	__ds_nram-1
 	.else
@@ -669,7 +669,17 @@ bool ReferenceExpression(const sView &v, const sOccurrence &o, std::string &Expr
 }
 
 // The ds_ line of a reference, with its site: "." and less what follows it.
-void PutSiteLine(sSource &s, const sView &v, const sOccurrence &o, long Back, bool Number) {
+// How a ds_ line names its site: where the source is less Back bytes, the
+// offset as a number, or the site's own label (__ds_site_XXXX).
+enum tSiteForm { SiteBack, SiteNumber, SiteLabel };
+
+void PutSiteLabel(sSource &s, word Site) {
+  s << "__ds_site_";
+  s.Hex(Site, 4);
+}
+
+void PutSiteLine(sSource &s, const sView &v, const sOccurrence &o, long Back, tSiteForm Form) {
+  const bool Number = Form != SiteBack;
   s << '\t';
   switch (o.Table) {
   case TableImport: {
@@ -700,7 +710,9 @@ void PutSiteLine(sSource &s, const sView &v, const sOccurrence &o, long Back, bo
     s << ',';
   else
     s << '\t';
-  if (Number) {
+  if (Form == SiteLabel) {
+    PutSiteLabel(s, o.Site);
+  } else if (Number) {
     s.Number(o.Site);
   } else if (Back == 0) {
     s << '.';
@@ -1033,12 +1045,25 @@ void PutInnerLabels(sSource &s, const sView &v, std::size_t From, std::size_t To
 
 // The ds_ lines of the references stored in [From, To), which ends where the
 // source now is.
+// A reference of an entry that names its sites in its declaration gets a
+// label there instead.
 void PutSitesIn(sSource &s, const sView &v, std::size_t From, std::size_t To) {
-  for (std::size_t o = From; o < To && o < NbOffsets; ++o)
-    if (v.Event[o] & EventSite)
-      for (std::uint32_t i = v.SiteFirst[o]; i < v.SiteFirst[o + 1]; ++i)
-        if (!IsFrozen(v, v.Sites[i]))
-          PutSiteLine(s, v, v.Sites[i], static_cast<long>(To - o), false);
+  for (std::size_t o = From; (o < To || o == From) && o < NbOffsets; ++o)
+    if (v.Event[o] & EventSite) {
+      bool Labelled = false;
+      for (std::uint32_t i = v.SiteFirst[o]; i < v.SiteFirst[o + 1]; ++i) {
+        if (!IsFrozen(v, v.Sites[i])) {
+          PutSiteLine(s, v, v.Sites[i], static_cast<long>(To - o), SiteBack);
+        } else if (!Labelled) {
+          Labelled = true;
+          s << "\t.set\t";
+          PutSiteLabel(s, static_cast<word>(o));
+          s << ",.-";
+          s.Dec(static_cast<long>(To - o));
+          s << '\n';
+        }
+      }
+    }
 }
 
 // File bytes, as .byte rows.
@@ -1339,9 +1364,7 @@ void PutBody(sSource &s, sView &v) {
         Pos += Width;
         continue;
       }
-      for (std::uint32_t i = v.SiteFirst[Pos]; i < v.SiteFirst[Pos + 1]; ++i)
-        if (!IsFrozen(v, v.Sites[i]))
-          PutSiteLine(s, v, v.Sites[i], 0, false);
+      PutSitesIn(s, v, Pos, Pos);
     }
     // Bytes up to the next thing that starts, in rows of at most 16.
     std::size_t To = Pos + 1;
@@ -1404,9 +1427,10 @@ void PutDeclarations(sSource &s, const sView &v) {
   s << "\n| The tables' entries, in the file's order. A reference that a line below\n"
        "| adds to an entry not named here makes a new entry, after these.\n";
   auto Outside = [&](word Site) { return Site < v.BodyFrom || Site >= v.Size; };
+  auto Form = [&](word Site) { return Outside(Site) ? SiteNumber : SiteLabel; };
   auto Numbers = [&](tTable Table) {
-    s << "| (the references of the next entry are written here as offsets: the file\n"
-         "| does not hold them in the order of the program)\n";
+    s << "| (the references of the next entry are named here, by the labels of their\n"
+         "| places: the file does not hold them in the order of the program)\n";
     (void)Table;
   };
   for (std::size_t k = 0; k < t.Libraries.size(); ++k) {
@@ -1427,7 +1451,8 @@ void PutDeclarations(sSource &s, const sView &v) {
       s.Hex(c.Number, 4) << '\n';
       for (std::uint32_t i = 0; i < c.NbSites; ++i)
         if (Frozen || Outside(t.Sites[c.FirstSite + i]))
-          PutSiteLine(s, v, {t.Sites[c.FirstSite + i], TableImport, std::uint32_t(e)}, 0, true);
+          PutSiteLine(s, v, {t.Sites[c.FirstSite + i], TableImport, std::uint32_t(e)}, 0,
+                      Form(t.Sites[c.FirstSite + i]));
     }
   }
   auto Calls = [&](const std::vector<sCall> &Calls, tTable Table, word Presence) {
@@ -1449,7 +1474,8 @@ void PutDeclarations(sSource &s, const sView &v) {
       }
       for (std::uint32_t i = 0; i < c.NbSites; ++i)
         if (Frozen || Outside(t.Sites[c.FirstSite + i]))
-          PutSiteLine(s, v, {t.Sites[c.FirstSite + i], Table, std::uint32_t(e)}, 0, true);
+          PutSiteLine(s, v, {t.Sites[c.FirstSite + i], Table, std::uint32_t(e)}, 0,
+                      Form(t.Sites[c.FirstSite + i]));
     }
   };
   Calls(t.RomCalls, TableRomCall, t.RomCallWord);
@@ -1460,7 +1486,8 @@ void PutDeclarations(sSource &s, const sView &v) {
   s << "\tds_relocations\n";
   for (std::size_t e = 0; e < t.Relocations.size(); ++e)
     if (RelocsFrozen || Outside(t.Relocations[e].Site))
-      PutSiteLine(s, v, {t.Relocations[e].Site, TableReloc, std::uint32_t(e)}, 0, true);
+      PutSiteLine(s, v, {t.Relocations[e].Site, TableReloc, std::uint32_t(e)}, 0,
+                  Form(t.Relocations[e].Site));
   if (t.BssTable) {
     const bool BssFrozen = v.Frozen[TableBss][0];
     if (BssFrozen)
@@ -1473,7 +1500,8 @@ void PutDeclarations(sSource &s, const sView &v) {
     s << '\n';
     for (std::size_t e = 0; e < t.Bss.size(); ++e)
       if (BssFrozen || Outside(t.Bss[e].Site))
-        PutSiteLine(s, v, {t.Bss[e].Site, TableBss, std::uint32_t(e)}, 0, true);
+        PutSiteLine(s, v, {t.Bss[e].Site, TableBss, std::uint32_t(e)}, 0,
+                    Form(t.Bss[e].Site));
   }
   if (t.ExportTable) {
     s << "\tds_exports\n";
