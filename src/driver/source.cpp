@@ -1426,13 +1426,9 @@ void PutDeclarations(sSource &s, const sView &v) {
   const sDoorsTables &t = *v.T;
   s << "\n| The tables' entries, in the file's order. A reference that a line below\n"
        "| adds to an entry not named here makes a new entry, after these.\n";
+  // An entry's references outside the program's body come first; those of
+  // an entry that holds them out of order all come at the end.
   auto Outside = [&](word Site) { return Site < v.BodyFrom || Site >= v.Size; };
-  auto Form = [&](word Site) { return Outside(Site) ? SiteNumber : SiteLabel; };
-  auto Numbers = [&](tTable Table) {
-    s << "| (the references of the next entry are named here, by the labels of their\n"
-         "| places: the file does not hold them in the order of the program)\n";
-    (void)Table;
-  };
   for (std::size_t k = 0; k < t.Libraries.size(); ++k) {
     s << "\tds_library\t" << v.LibraryAlias[k];
     if (v.LibraryAlias[k].size() != t.Libraries[k].NameLength) {
@@ -1444,15 +1440,12 @@ void PutDeclarations(sSource &s, const sView &v) {
       const sCall &c = t.Imports[e];
       if (c.Library != k)
         continue;
-      const bool Frozen = v.Frozen[TableImport][e];
-      if (Frozen)
-        Numbers(TableImport);
       s << "\tds_import_entry\t" << v.LibraryAlias[k] << ',';
       s.Hex(c.Number, 4) << '\n';
       for (std::uint32_t i = 0; i < c.NbSites; ++i)
-        if (Frozen || Outside(t.Sites[c.FirstSite + i]))
+        if (!v.Frozen[TableImport][e] && Outside(t.Sites[c.FirstSite + i]))
           PutSiteLine(s, v, {t.Sites[c.FirstSite + i], TableImport, std::uint32_t(e)}, 0,
-                      Form(t.Sites[c.FirstSite + i]));
+                      SiteNumber);
     }
   }
   auto Calls = [&](const std::vector<sCall> &Calls, tTable Table, word Presence) {
@@ -1462,9 +1455,6 @@ void PutDeclarations(sSource &s, const sView &v) {
     s << (Presence ? "\n" : "\t\t| the table is left out\n");
     for (std::size_t e = 0; e < Calls.size(); ++e) {
       const sCall &c = Calls[e];
-      const bool Frozen = v.Frozen[Table][e];
-      if (Frozen)
-        Numbers(Table);
       if (Ram) {
         s << "\tds_ram_entry\t0x";
         s.Hex(c.Number, 4) << '\n';
@@ -1473,25 +1463,17 @@ void PutDeclarations(sSource &s, const sView &v) {
         s.Hex(c.Number, 3) << '\n';
       }
       for (std::uint32_t i = 0; i < c.NbSites; ++i)
-        if (Frozen || Outside(t.Sites[c.FirstSite + i]))
-          PutSiteLine(s, v, {t.Sites[c.FirstSite + i], Table, std::uint32_t(e)}, 0,
-                      Form(t.Sites[c.FirstSite + i]));
+        if (!v.Frozen[Table][e] && Outside(t.Sites[c.FirstSite + i]))
+          PutSiteLine(s, v, {t.Sites[c.FirstSite + i], Table, std::uint32_t(e)}, 0, SiteNumber);
     }
   };
   Calls(t.RomCalls, TableRomCall, t.RomCallWord);
   Calls(t.RamCalls, TableRamCall, t.RamCallWord);
-  const bool RelocsFrozen = v.Frozen[TableReloc][0];
-  if (RelocsFrozen)
-    Numbers(TableReloc);
   s << "\tds_relocations\n";
   for (std::size_t e = 0; e < t.Relocations.size(); ++e)
-    if (RelocsFrozen || Outside(t.Relocations[e].Site))
-      PutSiteLine(s, v, {t.Relocations[e].Site, TableReloc, std::uint32_t(e)}, 0,
-                  Form(t.Relocations[e].Site));
+    if (!v.Frozen[TableReloc][0] && Outside(t.Relocations[e].Site))
+      PutSiteLine(s, v, {t.Relocations[e].Site, TableReloc, std::uint32_t(e)}, 0, SiteNumber);
   if (t.BssTable) {
-    const bool BssFrozen = v.Frozen[TableBss][0];
-    if (BssFrozen)
-      Numbers(TableBss);
     s << "\tds_bss_table\t";
     if (v.BssSizeIsLabel)
       s << "__ds_bss_end";
@@ -1499,9 +1481,8 @@ void PutDeclarations(sSource &s, const sView &v) {
       s.Number(static_cast<long>(t.BssSize));
     s << '\n';
     for (std::size_t e = 0; e < t.Bss.size(); ++e)
-      if (BssFrozen || Outside(t.Bss[e].Site))
-        PutSiteLine(s, v, {t.Bss[e].Site, TableBss, std::uint32_t(e)}, 0,
-                    Form(t.Bss[e].Site));
+      if (!v.Frozen[TableBss][0] && Outside(t.Bss[e].Site))
+        PutSiteLine(s, v, {t.Bss[e].Site, TableBss, std::uint32_t(e)}, 0, SiteNumber);
   }
   if (t.ExportTable) {
     s << "\tds_exports\n";
@@ -1515,6 +1496,40 @@ void PutDeclarations(sSource &s, const sView &v) {
       s << '\n';
     }
   }
+}
+
+// The references of the entries that the file holds out of the program's
+// order, in the file's order, each named by the label set at its place (a
+// reference whose line is gone is left out).
+void PutOutOfOrderSites(sSource &s, const sView &v) {
+  const sDoorsTables &t = *v.T;
+  bool Any = false;
+  auto Put = [&](word Site, tTable Table, std::size_t Entry) {
+    if (!Any)
+      s << "| The references that the file does not hold in the order of the program,\n"
+           "| in its order, named by the labels of their places.\n";
+    Any = true;
+    const sOccurrence o{Site, Table, static_cast<std::uint32_t>(Entry)};
+    if (Site < v.BodyFrom || Site >= v.Size)
+      return PutSiteLine(s, v, o, 0, SiteNumber);
+    s << "\t.ifdef\t";
+    PutSiteLabel(s, Site);
+    s << '\n';
+    PutSiteLine(s, v, o, 0, SiteLabel);
+    s << "\t.endif\n";
+  };
+  const std::vector<sCall> *Calls[3] = {&t.Imports, &t.RomCalls, &t.RamCalls};
+  for (int k = 0; k < 3; ++k)
+    for (std::size_t e = 0; e < Calls[k]->size(); ++e)
+      if (v.Frozen[k][e])
+        for (std::uint32_t i = 0; i < (*Calls[k])[e].NbSites; ++i)
+          Put(t.Sites[(*Calls[k])[e].FirstSite + i], static_cast<tTable>(k), e);
+  if (v.Frozen[TableReloc][0])
+    for (std::size_t e = 0; e < t.Relocations.size(); ++e)
+      Put(t.Relocations[e].Site, TableReloc, e);
+  if (v.Frozen[TableBss][0])
+    for (std::size_t e = 0; e < t.Bss.size(); ++e)
+      Put(t.Bss[e].Site, TableBss, e);
 }
 
 // The header's words, at offset 0.
@@ -1659,6 +1674,8 @@ void PrintSource() {
   for (std::size_t i = 0; i < v.RoundTargets.size(); ++i)
     s << "\t.set\t__ds_pc" << std::to_string(i) << ',' << v.RoundTargets[i]
       << "\t\t| a (pc) target round 64 KB\n";
+  if (v.Editable)
+    PutOutOfOrderSites(s, v);
   s << "\tds_tables\n\n| The instruction lines of the listing, and those written as their words\n"
        "\t.set\t__ds_instructions,";
   s.Dec(v.NbInstructions) << "\n\t.set\t__ds_words,";
