@@ -36,16 +36,19 @@
 
 namespace {
 
-// The subsections of .text, in the order of the program data.
-constexpr long SubHeader = 1;          // the header words up to the library count
-constexpr long SubLibraryCount = 2;    // the number of libraries
-constexpr long SubLibraryNames = 3;    // their name slots
-constexpr long SubImports = 1000000;   // library k: its count at (k+1) * this
-constexpr long SubRomCalls = 600000000;
-constexpr long SubRamCalls = 700000000;
-constexpr long SubRelocations = 800000000;
-constexpr long SubBss = 810000000;
-constexpr long SubExports = 820000000;
+// The subsections of .text, in the order of the program data (the macros
+// below name them by number):
+//   1          the header words up to the library count
+//   2          the number of libraries
+//   3          their name slots
+//   1000000    library k's function count at (k+1) * 1000000, its entries
+//              after it, two subsections each (the number and the
+//              references, then the end word)
+//   600000000  the ROM-call table's head, its entries from 600000002
+//   700000000  the RAM-call table's head, its entries from 700000002
+//   800000000  the relocations, then their end word
+//   810000000  the BSS table: its size, its references, its end word
+//   820000000  the export table: its count, its offsets
 constexpr long SubGap = 890000000;     // bytes between the tables and the start block
 constexpr long SubBody = 900000000;    // the start block and the program
 
