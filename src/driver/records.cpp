@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/output.h"
 #include "base/text.h"
 #include "doorsos/doorsos.h"
+#include "lists/pool.h"
 #include "driver/doorstep.h"
 #include "m68k/decode.h"
 #include "m68k/table.h"
@@ -243,13 +245,6 @@ sName LibraryName(const sLibrary &l) {
   return {reinterpret_cast<const char *>(Buffer->File + l.Slot), l.NameLength};
 }
 
-// The first label at Offset in the merged list, or null.
-const sListItem *LabelAt(List &Output, word Offset) {
-  for (const sListItem *p = Output.Search(Offset); p && p->Offset == Offset; p = p->Next)
-    if (p->Type == TypeLabel)
-      return p;
-  return nullptr;
-}
 
 // A stored reference: its table, its entry there, and the line that shows it.
 struct sSite {
@@ -258,18 +253,24 @@ struct sSite {
   std::int32_t ShownBy; // offset of the line, -1 when none does
 };
 
-// Every stored reference of the tables, and for each offset the index of the
-// one stored there (-1 for none).
+// Every stored reference of the tables, and for each offset 1 + the index of
+// the one stored there (0 for none). The offsets' table comes from the pools,
+// zero-filled, where a large program's memory comes in large pages.
 struct sSites {
   std::vector<sSite> Of;
-  std::vector<std::int32_t> At;
+  std::uint32_t *At;
 
-  sSites() : At(NbOffsets, -1) {
+  sSites() : At(TakeCounters(NbOffsets)) {
     const sDoorsTables &t = Model.Tables;
+    std::size_t Most = t.Relocations.size() + t.Bss.size();
+    for (const std::vector<sCall> *Calls : {&t.Imports, &t.RomCalls, &t.RamCalls})
+      for (const sCall &c : *Calls)
+        Most += c.NbSites;
+    Of.reserve(Most);
     auto Add = [this](word Site, tTable Table, std::size_t Entry) {
-      if (At[Site] < 0) {
-        At[Site] = static_cast<std::int32_t>(Of.size());
+      if (!At[Site]) {
         Of.push_back({Table, static_cast<std::uint32_t>(Entry), -1});
+        At[Site] = static_cast<std::uint32_t>(Of.size());
       }
     };
     auto Calls = [&](const std::vector<sCall> &Entries, tTable Table) {
@@ -285,20 +286,33 @@ struct sSites {
     for (std::size_t e = 0; e < t.Bss.size(); ++e)
       Add(t.Bss[e].Site, TableBss, e);
     for (const sShownReference &r : Model.Shown)
-      if (At[r.Site] >= 0)
-        Of[std::size_t(At[r.Site])].ShownBy = r.Line;
+      if (At[r.Site])
+        Of[At[r.Site] - 1].ShownBy = r.Line;
   }
   // The reference stored at Site that the line at Line shows, or null.
   const sSite *ShownAt(word Site, word Line) const {
-    const std::int32_t i = At[Site];
-    return i >= 0 && Of[std::size_t(i)].ShownBy == Line ? &Of[std::size_t(i)] : nullptr;
+    const std::uint32_t i = At[Site];
+    return i && Of[i - 1].ShownBy == Line ? &Of[i - 1] : nullptr;
   }
 };
 
+// The label that names each relocation's target: the first label at that
+// offset, which the merged list also has first there. Found before the lists
+// are merged, through the labels' own index.
+std::vector<const sListItem *> RelocationLabels() {
+  const std::vector<sReference> &Relocations = Model.Tables.Relocations;
+  std::vector<const sListItem *> Labels(Relocations.size());
+  for (std::size_t e = 0; e < Relocations.size(); ++e)
+    Labels[e] = ListLabels.Search(Relocations[e].Entry);
+  return Labels;
+}
+
 // The name that the listing gives a reference, as the reader made it; a
-// relocation is named by the label at its target. Written into Room, or the
-// label's own text.
-sName ReferenceName(tTable Table, std::uint32_t Entry, List &Output, char (&Room)[32]) {
+// relocation is named by the label at its target (RelocLabels). Written into
+// Room, or the label's own text.
+using tRelocLabels = std::vector<const sListItem *>;
+sName ReferenceName(tTable Table, std::uint32_t Entry, const tRelocLabels &RelocLabels,
+                    char (&Room)[32]) {
   const sDoorsTables &t = Model.Tables;
   TextWriter w(Room);
   switch (Table) {
@@ -315,7 +329,7 @@ sName ReferenceName(tTable Table, std::uint32_t Entry, List &Output, char (&Room
     PutCallName(w, true, t.RamCalls[Entry].Number);
     break;
   case TableReloc:
-    if (const sListItem *Label = LabelAt(Output, t.Relocations[Entry].Entry))
+    if (const sListItem *Label = RelocLabels[Entry])
       return {Label->Label, Label->Label ? Label->Length : 0};
     break;
   case TableBss:
@@ -327,7 +341,7 @@ sName ReferenceName(tTable Table, std::uint32_t Entry, List &Output, char (&Room
 
 // What the records walk needs beside the merged list.
 struct sViewState {
-  List *Output; // the merged list, searched for labels
+  tRelocLabels RelocLabels;
   sSites Sites;
 };
 
@@ -452,7 +466,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
     }
   }
   for (std::size_t k = 0; k < NbRefs; ++k)
-    RefNames[k] = ReferenceName(Refs[k]->Table, Refs[k]->Entry, *v.Output, RefRooms[k]);
+    RefNames[k] = ReferenceName(Refs[k]->Table, Refs[k]->Entry, v.RelocLabels, RefRooms[k]);
 
   // The reference that each operand shows.
   const sSite *OperandRefs[2] = {nullptr, nullptr};
@@ -585,12 +599,13 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   Put(At, "}\n");
 }
 
-void PutCalls(const char *Kind, const std::vector<sCall> &Calls, tTable Table, List &Output) {
+void PutCalls(const char *Kind, const std::vector<sCall> &Calls, tTable Table,
+              const tRelocLabels &RelocLabels) {
   const bool Imports = Table == TableImport;
   for (std::size_t e = 0; e < Calls.size(); ++e) {
     const sCall &c = Calls[e];
     char Room[32];
-    const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), Output, Room);
+    const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), RelocLabels, Room);
     RecordRoom r(128 + StringBound(Name.Length) + 6 * std::size_t(c.NbSites));
     char *&At = r.At;
     Put(At, "{\"kind\":\"");
@@ -623,10 +638,10 @@ void PutCalls(const char *Kind, const std::vector<sCall> &Calls, tTable Table, L
 // The relocations or the BSS references: Head, the site, Key, the entry
 // (target or offset into the area), the name.
 void PutReferences(const char *Head, const char *Key, const std::vector<sReference> &Entries,
-                   tTable Table, List &Output) {
+                   tTable Table, const tRelocLabels &RelocLabels) {
   for (std::size_t e = 0; e < Entries.size(); ++e) {
     char Room[32];
-    const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), Output, Room);
+    const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), RelocLabels, Room);
     RecordRoom r(96 + StringBound(Name.Length));
     char *&At = r.At;
     Put(At, Head, std::strlen(Head));
@@ -672,7 +687,7 @@ void PutPair(const char *Head, long First, const char *Key, long Second) {
   Put(At, "}\n");
 }
 
-void PutTables(List &Output) {
+void PutTables(const tRelocLabels &RelocLabels) {
   const sDoorsTables &t = Model.Tables;
   if (!t.Read)
     return;
@@ -711,13 +726,14 @@ void PutTables(List &Output) {
     Number(At, t.Libraries[k].Slot);
     Put(At, "}\n");
   }
-  PutCalls("import", t.Imports, TableImport, Output);
-  PutCalls("romcall", t.RomCalls, TableRomCall, Output);
-  PutCalls("ramcall", t.RamCalls, TableRamCall, Output);
+  PutCalls("import", t.Imports, TableImport, RelocLabels);
+  PutCalls("romcall", t.RomCalls, TableRomCall, RelocLabels);
+  PutCalls("ramcall", t.RamCalls, TableRamCall, RelocLabels);
   char Room[32];
   PutReferences("{\"kind\":\"reloc\",\"site\":", ",\"target\":", t.Relocations, TableReloc,
-                Output);
-  PutReferences("{\"kind\":\"bss\",\"site\":", ",\"offset\":", t.Bss, TableBss, Output);
+                RelocLabels);
+  PutReferences("{\"kind\":\"bss\",\"site\":", ",\"offset\":", t.Bss, TableBss,
+                RelocLabels);
   if (t.BssTable) {
     RecordRoom r(64);
     Put(r.At, "{\"kind\":\"bss_size\",\"size\":");
@@ -786,6 +802,9 @@ void PrintRecords() {
     for (List *l : {&ListLabels, &ListImported, &ListEntryPoints, &ListDisas})
       l->SortFollowingToOffset();
   const bool Leftover = ListImported.card() != 0;
+  tRelocLabels RelocLabels = RelocationLabels();
+  std::vector<const sListItem *> AllLabels;
+  AllLabels.reserve(ListLabels.card());
 
   List Output;
   Output.Merge(ListFirst);
@@ -793,7 +812,7 @@ void PrintRecords() {
   Output.Merge(ListDisas);
   Output.SortFollowingToOffset();
 
-  sViewState v{&Output, sSites()};
+  sViewState v{std::move(RelocLabels), sSites()};
 
   {
     RecordRoom r(64);
@@ -802,7 +821,6 @@ void PrintRecords() {
     Put(r.At, "}\n");
   }
   std::vector<const sListItem *> Labels; // at the offset being walked
-  std::vector<const sListItem *> AllLabels;
   long NbLines = 0;
   word LabelsAt = 0;
   for (const sListItem *p = Output.First; p; p = p->Next) {
@@ -829,7 +847,7 @@ void PrintRecords() {
     String(r.At, p->Label, n);
     Put(r.At, "}\n");
   }
-  PutTables(Output);
+  PutTables(v.RelocLabels);
   {
     const std::size_t n = std::strlen(Buffer->Name);
     RecordRoom r(256 + StringBound(n));
