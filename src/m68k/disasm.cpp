@@ -81,10 +81,11 @@ char Line[LineTextMax];
   const std::size_t Bound = LineTextBound(Names) + 1;
   if (Bound <= TextBlockBytes / 4) {
     char *Text = TakeTextRoom(Bound);
-    TextWriter w(Text, Text + Bound);
-    FormatListingLine(I, Names, w);
-    KeepText(Text, w.Length() + 1); // with its NUL
-    ListDisas.AddShared(TypeDisas, I.Offset, Text, w.Length(), I.Length);
+    char *End = PutListingLine(Text, I, Names);
+    *End = '\0';
+    const std::size_t Length = static_cast<std::size_t>(End - Text);
+    KeepText(Text, Length + 1); // with its NUL
+    ListDisas.AddShared(TypeDisas, I.Offset, Text, Length, I.Length);
     return;
   }
   TextWriter w(Line);
