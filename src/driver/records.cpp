@@ -139,23 +139,62 @@ inline std::uint64_t EscapeMask(std::uint64_t x) {
           ((Backslash - EachByte) & ~Backslash) | ((Delete - EachByte) & ~Delete)) &
          TopBits;
 }
-// How many bytes of Text, from its start, need no escape: eight at a time,
-// the last few one by one.
+// The first byte of Eight, as it lies in memory, that EscapeMask flags in
+// Mask (not 0).
+inline std::size_t FirstFlagged(std::uint64_t Mask) {
+  if constexpr (std::endian::native == std::endian::little)
+    return static_cast<std::size_t>(std::countr_zero(Mask)) / 8;
+  else
+    return static_cast<std::size_t>(std::countl_zero(Mask)) / 8;
+}
+// How many bytes of Text, from its start, need no escape: eight at a time;
+// the last few, of a text of eight bytes or more, as the eight that end it
+// (those before n are plain, so the first flagged there is one at n or
+// after it), of a shorter one one by one.
 inline std::size_t PlainRun(const char *Text, std::size_t Length) {
   std::size_t n = 0;
   for (; n + 8 <= Length; n += 8) {
     std::uint64_t Eight;
     std::memcpy(&Eight, Text + n, 8);
-    if (const std::uint64_t Mask = EscapeMask(Eight)) {
-      if constexpr (std::endian::native == std::endian::little)
-        return n + static_cast<std::size_t>(std::countr_zero(Mask)) / 8;
-      else
-        return n + static_cast<std::size_t>(std::countl_zero(Mask)) / 8;
-    }
+    if (const std::uint64_t Mask = EscapeMask(Eight))
+      return n + FirstFlagged(Mask);
+  }
+  if (n == Length)
+    return n;
+  if (Length >= 8) {
+    std::uint64_t Eight;
+    std::memcpy(&Eight, Text + Length - 8, 8);
+    const std::uint64_t Mask = EscapeMask(Eight);
+    return Mask ? Length - 8 + FirstFlagged(Mask) : Length;
   }
   while (n < Length && !NeedsEscape[static_cast<unsigned char>(Text[n])])
     ++n;
   return n;
+}
+
+// Whether the n bytes (at most 16) at a and b are the same, compared as two
+// overlapping pieces of the largest width that fits, as CopyBytes moves them.
+inline bool SameBytes(const char *a, const char *b, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
 }
 
 // The rest of a JSON string from the first byte that needs an escape: the
@@ -514,7 +553,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   std::size_t Head = 0;
   if (Instruction) {
     const sMnemonicText &m = MnemonicTexts[I.Row][I.Form];
-    if (TextLength > m.Length && Text[m.Length] == '\t' && !std::memcmp(Text, m.Text, m.Length))
+    if (TextLength > m.Length && Text[m.Length] == '\t' && SameBytes(Text, m.Text, m.Length))
       Head = m.Length;
   } else if (!Code && TextLength >= 5 && Text[4] == '\t' && PlainRun(Text, 4) == 4) {
     Head = 4;
