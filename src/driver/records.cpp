@@ -480,7 +480,16 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   const std::size_t Length = p->PointTo;
   sInstruction I;
   const bool Code = p->Type == TypeDisas;
-  const bool Decoded = Code && DecodeInstruction(Buffer, Offset, I);
+  bool Decoded = false;
+  if (Code && p->Label && p->Before == sizeof(sKeptInstruction)) {
+    // What the trace step kept of the decoding, just before the text.
+    sKeptInstruction Kept;
+    std::memcpy(&Kept, p->Label - sizeof Kept, sizeof Kept);
+    RestoreKept(Kept, Buffer, Offset, I);
+    Decoded = true;
+  } else if (Code) {
+    Decoded = DecodeInstruction(Buffer, Offset, I);
+  }
   const bool Instruction = Decoded && I.Row >= 0;
   const std::size_t TextLength = p->Label ? p->Length : 0;
 
