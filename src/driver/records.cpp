@@ -105,19 +105,31 @@ inline void Number(char *&At, long Value) {
     return;
   }
   const unsigned v = static_cast<unsigned>(Value);
-  const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
-  char *p = At + n;
-  unsigned Rest = v;
-  while (Rest >= 100) {
-    p -= 2;
-    std::memcpy(p, DecimalPairs.Of[Rest % 100], 2);
-    Rest /= 100;
+  if (v < 10) {
+    *At++ = static_cast<char>('0' + v);
+    return;
   }
-  if (Rest >= 10)
-    std::memcpy(p - 2, DecimalPairs.Of[Rest], 2);
-  else
-    p[-1] = static_cast<char>('0' + Rest);
-  At += n;
+  if (v < 100) {
+    std::memcpy(At, DecimalPairs.Of[v], 2);
+    At += 2;
+    return;
+  }
+  // Three to five digits: the first one or two, then the last pair or two.
+  const bool Five = v >= 10000;
+  const unsigned High = Five ? v / 10000 : v / 100;
+  const unsigned Low = Five ? v % 10000 : v % 100;
+  if (High >= 10) {
+    std::memcpy(At, DecimalPairs.Of[High], 2);
+    At += 2;
+  } else {
+    *At++ = static_cast<char>('0' + High);
+  }
+  if (Five) {
+    std::memcpy(At, DecimalPairs.Of[Low / 100], 2);
+    At += 2;
+  }
+  std::memcpy(At, DecimalPairs.Of[Low % 100], 2);
+  At += 2;
 }
 
 // The most that a text of n bytes takes as a JSON string.
@@ -647,7 +659,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   Put(At, "}\n");
 }
 
-void PutCalls(const char *Kind, const std::vector<sCall> &Calls, tTable Table,
+void PutCalls(std::string_view Kind, const std::vector<sCall> &Calls, tTable Table,
               const tRelocLabels &RelocLabels) {
   const bool Imports = Table == TableImport;
   for (std::size_t e = 0; e < Calls.size(); ++e) {
@@ -657,7 +669,7 @@ void PutCalls(const char *Kind, const std::vector<sCall> &Calls, tTable Table,
     RecordRoom r(128 + StringBound(Name.Length) + 6 * std::size_t(c.NbSites));
     char *&At = r.At;
     Put(At, "{\"kind\":\"");
-    Put(At, Kind, std::strlen(Kind));
+    Put(At, Kind.data(), Kind.size());
     Put(At, '"');
     if (Imports) {
       Put(At, ",\"library\":");
@@ -685,16 +697,17 @@ void PutCalls(const char *Kind, const std::vector<sCall> &Calls, tTable Table,
 
 // The relocations or the BSS references: Head, the site, Key, the entry
 // (target or offset into the area), the name.
-void PutReferences(const char *Head, const char *Key, const std::vector<sReference> &Entries,
+void PutReferences(std::string_view Head, std::string_view Key,
+                   const std::vector<sReference> &Entries,
                    tTable Table, const tRelocLabels &RelocLabels) {
   for (std::size_t e = 0; e < Entries.size(); ++e) {
     char Room[32];
     const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), RelocLabels, Room);
     RecordRoom r(96 + StringBound(Name.Length));
     char *&At = r.At;
-    Put(At, Head, std::strlen(Head));
+    Put(At, Head.data(), Head.size());
     Number(At, Entries[e].Site);
-    Put(At, Key, std::strlen(Key));
+    Put(At, Key.data(), Key.size());
     Number(At, Entries[e].Entry);
     Put(At, ",\"name\":");
     String(At, Name.Text, Name.Length);
@@ -702,12 +715,12 @@ void PutReferences(const char *Head, const char *Key, const std::vector<sReferen
   }
 }
 
-void PutDb92(const char *Kind, const std::vector<sDb92Entry> &Entries, bool Variables) {
+void PutDb92(std::string_view Kind, const std::vector<sDb92Entry> &Entries, bool Variables) {
   for (const sDb92Entry &e : Entries) {
     RecordRoom r(96 + StringBound(e.NameLength));
     char *&At = r.At;
     Put(At, "{\"kind\":\"");
-    Put(At, Kind, std::strlen(Kind));
+    Put(At, Kind.data(), Kind.size());
     Put(At, "\",\"entry\":");
     Number(At, e.Entry);
     Put(At, ",\"length\":");
@@ -725,12 +738,12 @@ void PutDb92(const char *Kind, const std::vector<sDb92Entry> &Entries, bool Vari
 }
 
 // A record of two numbers: Head, the first, Key, the second, and the end.
-void PutPair(const char *Head, long First, const char *Key, long Second) {
+void PutPair(std::string_view Head, long First, std::string_view Key, long Second) {
   RecordRoom r(128);
   char *&At = r.At;
-  Put(At, Head, std::strlen(Head));
+  Put(At, Head.data(), Head.size());
   Number(At, First);
-  Put(At, Key, std::strlen(Key));
+  Put(At, Key.data(), Key.size());
   Number(At, Second);
   Put(At, "}\n");
 }
