@@ -484,6 +484,18 @@ void PutOperand(char *&At, const sOperand &o, bool ShowsRef) {
   Put(At, '}');
 }
 
+// Whether the four bytes at Text are one of the directives that the data
+// pass writes ("dc.b", "dc.w", "dc.l"), which need no escape; compared as one
+// word. (Another plain head is found by the search for escapes instead.)
+inline bool IsDirective(const char *Text) {
+  std::uint32_t Head, Byte, Word, Long;
+  std::memcpy(&Head, Text, 4);
+  std::memcpy(&Byte, "dc.b", 4);
+  std::memcpy(&Word, "dc.w", 4);
+  std::memcpy(&Long, "dc.l", 4);
+  return Head == Byte || Head == Word || Head == Long;
+}
+
 // The most that a line record takes beside its texts, bytes and operands.
 constexpr std::size_t LineBound = 400;
 
@@ -576,7 +588,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
     const sMnemonicText &m = MnemonicTexts[I.Row][I.Form];
     if (TextLength > m.Length && Text[m.Length] == '\t' && SameBytes(Text, m.Text, m.Length))
       Head = m.Length;
-  } else if (!Code && TextLength >= 5 && Text[4] == '\t' && PlainRun(Text, 4) == 4) {
+  } else if (!Code && TextLength >= 5 && Text[4] == '\t' && IsDirective(Text)) {
     Head = 4;
   }
   Put(At, ",\"text\":");
