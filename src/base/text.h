@@ -4,7 +4,8 @@
 // writes past that room: what does not fit is left out, and the text in the
 // room is always ended by a NUL, which the last byte is kept for. Numbers
 // come out with the characters that the printf formats "%d", "%X" and "%0*X"
-// give.
+// give. A writer of a hot form whose size is bounded (an instruction's line)
+// may Reserve its bound in the room and write there itself.
 #pragma once
 
 #include <algorithm>
@@ -160,6 +161,15 @@ public:
 
   std::size_t Length() const { return static_cast<std::size_t>(Pos - Start); }
   char *End() const { return Pos; }
+
+  // Room for Count more bytes right at the position, for a writer of its own
+  // that bounds what it writes; null when the room holds fewer. Advance then
+  // keeps what was written, up to End (at most Count bytes on), and ends it.
+  char *Reserve(std::size_t Count) { return Count <= Room() ? Pos : nullptr; }
+  void Advance(char *NewEnd) {
+    Pos = NewEnd;
+    *Pos = '\0';
+  }
 
 private:
   std::size_t Room() const { return static_cast<std::size_t>(Limit - Pos); }

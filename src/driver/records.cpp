@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/output.h"
 #include "base/text.h"
 #include "doorsos/doorsos.h"
+#include "lists/pool.h"
 #include "driver/doorstep.h"
 #include "m68k/decode.h"
 #include "m68k/table.h"
@@ -103,19 +105,31 @@ inline void Number(char *&At, long Value) {
     return;
   }
   const unsigned v = static_cast<unsigned>(Value);
-  const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
-  char *p = At + n;
-  unsigned Rest = v;
-  while (Rest >= 100) {
-    p -= 2;
-    std::memcpy(p, DecimalPairs.Of[Rest % 100], 2);
-    Rest /= 100;
+  if (v < 10) {
+    *At++ = static_cast<char>('0' + v);
+    return;
   }
-  if (Rest >= 10)
-    std::memcpy(p - 2, DecimalPairs.Of[Rest], 2);
-  else
-    p[-1] = static_cast<char>('0' + Rest);
-  At += n;
+  if (v < 100) {
+    std::memcpy(At, DecimalPairs.Of[v], 2);
+    At += 2;
+    return;
+  }
+  // Three to five digits: the first one or two, then the last pair or two.
+  const bool Five = v >= 10000;
+  const unsigned High = Five ? v / 10000 : v / 100;
+  const unsigned Low = Five ? v % 10000 : v % 100;
+  if (High >= 10) {
+    std::memcpy(At, DecimalPairs.Of[High], 2);
+    At += 2;
+  } else {
+    *At++ = static_cast<char>('0' + High);
+  }
+  if (Five) {
+    std::memcpy(At, DecimalPairs.Of[Low / 100], 2);
+    At += 2;
+  }
+  std::memcpy(At, DecimalPairs.Of[Low % 100], 2);
+  At += 2;
 }
 
 // The most that a text of n bytes takes as a JSON string.
@@ -137,23 +151,62 @@ inline std::uint64_t EscapeMask(std::uint64_t x) {
           ((Backslash - EachByte) & ~Backslash) | ((Delete - EachByte) & ~Delete)) &
          TopBits;
 }
-// How many bytes of Text, from its start, need no escape: eight at a time,
-// the last few one by one.
+// The first byte of Eight, as it lies in memory, that EscapeMask flags in
+// Mask (not 0).
+inline std::size_t FirstFlagged(std::uint64_t Mask) {
+  if constexpr (std::endian::native == std::endian::little)
+    return static_cast<std::size_t>(std::countr_zero(Mask)) / 8;
+  else
+    return static_cast<std::size_t>(std::countl_zero(Mask)) / 8;
+}
+// How many bytes of Text, from its start, need no escape: eight at a time;
+// the last few, of a text of eight bytes or more, as the eight that end it
+// (those before n are plain, so the first flagged there is one at n or
+// after it), of a shorter one one by one.
 inline std::size_t PlainRun(const char *Text, std::size_t Length) {
   std::size_t n = 0;
   for (; n + 8 <= Length; n += 8) {
     std::uint64_t Eight;
     std::memcpy(&Eight, Text + n, 8);
-    if (const std::uint64_t Mask = EscapeMask(Eight)) {
-      if constexpr (std::endian::native == std::endian::little)
-        return n + static_cast<std::size_t>(std::countr_zero(Mask)) / 8;
-      else
-        return n + static_cast<std::size_t>(std::countl_zero(Mask)) / 8;
-    }
+    if (const std::uint64_t Mask = EscapeMask(Eight))
+      return n + FirstFlagged(Mask);
+  }
+  if (n == Length)
+    return n;
+  if (Length >= 8) {
+    std::uint64_t Eight;
+    std::memcpy(&Eight, Text + Length - 8, 8);
+    const std::uint64_t Mask = EscapeMask(Eight);
+    return Mask ? Length - 8 + FirstFlagged(Mask) : Length;
   }
   while (n < Length && !NeedsEscape[static_cast<unsigned char>(Text[n])])
     ++n;
   return n;
+}
+
+// Whether the n bytes (at most 16) at a and b are the same, compared as two
+// overlapping pieces of the largest width that fits, as CopyBytes moves them.
+inline bool SameBytes(const char *a, const char *b, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
 }
 
 // The rest of a JSON string from the first byte that needs an escape: the
@@ -243,13 +296,6 @@ sName LibraryName(const sLibrary &l) {
   return {reinterpret_cast<const char *>(Buffer->File + l.Slot), l.NameLength};
 }
 
-// The first label at Offset in the merged list, or null.
-const sListItem *LabelAt(List &Output, word Offset) {
-  for (const sListItem *p = Output.Search(Offset); p && p->Offset == Offset; p = p->Next)
-    if (p->Type == TypeLabel)
-      return p;
-  return nullptr;
-}
 
 // A stored reference: its table, its entry there, and the line that shows it.
 struct sSite {
@@ -258,18 +304,24 @@ struct sSite {
   std::int32_t ShownBy; // offset of the line, -1 when none does
 };
 
-// Every stored reference of the tables, and for each offset the index of the
-// one stored there (-1 for none).
+// Every stored reference of the tables, and for each offset 1 + the index of
+// the one stored there (0 for none). The offsets' table comes from the pools,
+// zero-filled, where a large program's memory comes in large pages.
 struct sSites {
   std::vector<sSite> Of;
-  std::vector<std::int32_t> At;
+  std::uint32_t *At;
 
-  sSites() : At(NbOffsets, -1) {
+  sSites() : At(TakeCounters(NbOffsets)) {
     const sDoorsTables &t = Model.Tables;
+    std::size_t Most = t.Relocations.size() + t.Bss.size();
+    for (const std::vector<sCall> *Calls : {&t.Imports, &t.RomCalls, &t.RamCalls})
+      for (const sCall &c : *Calls)
+        Most += c.NbSites;
+    Of.reserve(Most);
     auto Add = [this](word Site, tTable Table, std::size_t Entry) {
-      if (At[Site] < 0) {
-        At[Site] = static_cast<std::int32_t>(Of.size());
+      if (!At[Site]) {
         Of.push_back({Table, static_cast<std::uint32_t>(Entry), -1});
+        At[Site] = static_cast<std::uint32_t>(Of.size());
       }
     };
     auto Calls = [&](const std::vector<sCall> &Entries, tTable Table) {
@@ -285,20 +337,33 @@ struct sSites {
     for (std::size_t e = 0; e < t.Bss.size(); ++e)
       Add(t.Bss[e].Site, TableBss, e);
     for (const sShownReference &r : Model.Shown)
-      if (At[r.Site] >= 0)
-        Of[std::size_t(At[r.Site])].ShownBy = r.Line;
+      if (At[r.Site])
+        Of[At[r.Site] - 1].ShownBy = r.Line;
   }
   // The reference stored at Site that the line at Line shows, or null.
   const sSite *ShownAt(word Site, word Line) const {
-    const std::int32_t i = At[Site];
-    return i >= 0 && Of[std::size_t(i)].ShownBy == Line ? &Of[std::size_t(i)] : nullptr;
+    const std::uint32_t i = At[Site];
+    return i && Of[i - 1].ShownBy == Line ? &Of[i - 1] : nullptr;
   }
 };
 
+// The label that names each relocation's target: the first label at that
+// offset, which the merged list also has first there. Found before the lists
+// are merged, through the labels' own index.
+std::vector<const sListItem *> RelocationLabels() {
+  const std::vector<sReference> &Relocations = Model.Tables.Relocations;
+  std::vector<const sListItem *> Labels(Relocations.size());
+  for (std::size_t e = 0; e < Relocations.size(); ++e)
+    Labels[e] = ListLabels.Search(Relocations[e].Entry);
+  return Labels;
+}
+
 // The name that the listing gives a reference, as the reader made it; a
-// relocation is named by the label at its target. Written into Room, or the
-// label's own text.
-sName ReferenceName(tTable Table, std::uint32_t Entry, List &Output, char (&Room)[32]) {
+// relocation is named by the label at its target (RelocLabels). Written into
+// Room, or the label's own text.
+using tRelocLabels = std::vector<const sListItem *>;
+sName ReferenceName(tTable Table, std::uint32_t Entry, const tRelocLabels &RelocLabels,
+                    char (&Room)[32]) {
   const sDoorsTables &t = Model.Tables;
   TextWriter w(Room);
   switch (Table) {
@@ -315,7 +380,7 @@ sName ReferenceName(tTable Table, std::uint32_t Entry, List &Output, char (&Room
     PutCallName(w, true, t.RamCalls[Entry].Number);
     break;
   case TableReloc:
-    if (const sListItem *Label = LabelAt(Output, t.Relocations[Entry].Entry))
+    if (const sListItem *Label = RelocLabels[Entry])
       return {Label->Label, Label->Label ? Label->Length : 0};
     break;
   case TableBss:
@@ -327,7 +392,7 @@ sName ReferenceName(tTable Table, std::uint32_t Entry, List &Output, char (&Room
 
 // What the records walk needs beside the merged list.
 struct sViewState {
-  List *Output; // the merged list, searched for labels
+  tRelocLabels RelocLabels;
   sSites Sites;
 };
 
@@ -419,6 +484,18 @@ void PutOperand(char *&At, const sOperand &o, bool ShowsRef) {
   Put(At, '}');
 }
 
+// Whether the four bytes at Text are one of the directives that the data
+// pass writes ("dc.b", "dc.w", "dc.l"), which need no escape; compared as one
+// word. (Another plain head is found by the search for escapes instead.)
+inline bool IsDirective(const char *Text) {
+  std::uint32_t Head, Byte, Word, Long;
+  std::memcpy(&Head, Text, 4);
+  std::memcpy(&Byte, "dc.b", 4);
+  std::memcpy(&Word, "dc.w", 4);
+  std::memcpy(&Long, "dc.l", 4);
+  return Head == Byte || Head == Word || Head == Long;
+}
+
 // The most that a line record takes beside its texts, bytes and operands.
 constexpr std::size_t LineBound = 400;
 
@@ -427,7 +504,16 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   const std::size_t Length = p->PointTo;
   sInstruction I;
   const bool Code = p->Type == TypeDisas;
-  const bool Decoded = Code && DecodeInstruction(Buffer, Offset, I);
+  bool Decoded = false;
+  if (Code && p->Label && p->Before == sizeof(sKeptInstruction)) {
+    // What the trace step kept of the decoding, just before the text.
+    sKeptInstruction Kept;
+    std::memcpy(&Kept, p->Label - sizeof Kept, sizeof Kept);
+    RestoreKept(Kept, Buffer, Offset, I);
+    Decoded = true;
+  } else if (Code) {
+    Decoded = DecodeInstruction(Buffer, Offset, I);
+  }
   const bool Instruction = Decoded && I.Row >= 0;
   const std::size_t TextLength = p->Label ? p->Length : 0;
 
@@ -452,7 +538,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
     }
   }
   for (std::size_t k = 0; k < NbRefs; ++k)
-    RefNames[k] = ReferenceName(Refs[k]->Table, Refs[k]->Entry, *v.Output, RefRooms[k]);
+    RefNames[k] = ReferenceName(Refs[k]->Table, Refs[k]->Entry, v.RelocLabels, RefRooms[k]);
 
   // The reference that each operand shows.
   const sSite *OperandRefs[2] = {nullptr, nullptr};
@@ -500,9 +586,9 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   std::size_t Head = 0;
   if (Instruction) {
     const sMnemonicText &m = MnemonicTexts[I.Row][I.Form];
-    if (TextLength > m.Length && Text[m.Length] == '\t' && !std::memcmp(Text, m.Text, m.Length))
+    if (TextLength > m.Length && Text[m.Length] == '\t' && SameBytes(Text, m.Text, m.Length))
       Head = m.Length;
-  } else if (!Code && TextLength >= 5 && Text[4] == '\t' && PlainRun(Text, 4) == 4) {
+  } else if (!Code && TextLength >= 5 && Text[4] == '\t' && IsDirective(Text)) {
     Head = 4;
   }
   Put(At, ",\"text\":");
@@ -585,16 +671,17 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   Put(At, "}\n");
 }
 
-void PutCalls(const char *Kind, const std::vector<sCall> &Calls, tTable Table, List &Output) {
+void PutCalls(std::string_view Kind, const std::vector<sCall> &Calls, tTable Table,
+              const tRelocLabels &RelocLabels) {
   const bool Imports = Table == TableImport;
   for (std::size_t e = 0; e < Calls.size(); ++e) {
     const sCall &c = Calls[e];
     char Room[32];
-    const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), Output, Room);
+    const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), RelocLabels, Room);
     RecordRoom r(128 + StringBound(Name.Length) + 6 * std::size_t(c.NbSites));
     char *&At = r.At;
     Put(At, "{\"kind\":\"");
-    Put(At, Kind, std::strlen(Kind));
+    Put(At, Kind.data(), Kind.size());
     Put(At, '"');
     if (Imports) {
       Put(At, ",\"library\":");
@@ -622,16 +709,17 @@ void PutCalls(const char *Kind, const std::vector<sCall> &Calls, tTable Table, L
 
 // The relocations or the BSS references: Head, the site, Key, the entry
 // (target or offset into the area), the name.
-void PutReferences(const char *Head, const char *Key, const std::vector<sReference> &Entries,
-                   tTable Table, List &Output) {
+void PutReferences(std::string_view Head, std::string_view Key,
+                   const std::vector<sReference> &Entries,
+                   tTable Table, const tRelocLabels &RelocLabels) {
   for (std::size_t e = 0; e < Entries.size(); ++e) {
     char Room[32];
-    const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), Output, Room);
+    const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), RelocLabels, Room);
     RecordRoom r(96 + StringBound(Name.Length));
     char *&At = r.At;
-    Put(At, Head, std::strlen(Head));
+    Put(At, Head.data(), Head.size());
     Number(At, Entries[e].Site);
-    Put(At, Key, std::strlen(Key));
+    Put(At, Key.data(), Key.size());
     Number(At, Entries[e].Entry);
     Put(At, ",\"name\":");
     String(At, Name.Text, Name.Length);
@@ -639,12 +727,12 @@ void PutReferences(const char *Head, const char *Key, const std::vector<sReferen
   }
 }
 
-void PutDb92(const char *Kind, const std::vector<sDb92Entry> &Entries, bool Variables) {
+void PutDb92(std::string_view Kind, const std::vector<sDb92Entry> &Entries, bool Variables) {
   for (const sDb92Entry &e : Entries) {
     RecordRoom r(96 + StringBound(e.NameLength));
     char *&At = r.At;
     Put(At, "{\"kind\":\"");
-    Put(At, Kind, std::strlen(Kind));
+    Put(At, Kind.data(), Kind.size());
     Put(At, "\",\"entry\":");
     Number(At, e.Entry);
     Put(At, ",\"length\":");
@@ -662,17 +750,17 @@ void PutDb92(const char *Kind, const std::vector<sDb92Entry> &Entries, bool Vari
 }
 
 // A record of two numbers: Head, the first, Key, the second, and the end.
-void PutPair(const char *Head, long First, const char *Key, long Second) {
+void PutPair(std::string_view Head, long First, std::string_view Key, long Second) {
   RecordRoom r(128);
   char *&At = r.At;
-  Put(At, Head, std::strlen(Head));
+  Put(At, Head.data(), Head.size());
   Number(At, First);
-  Put(At, Key, std::strlen(Key));
+  Put(At, Key.data(), Key.size());
   Number(At, Second);
   Put(At, "}\n");
 }
 
-void PutTables(List &Output) {
+void PutTables(const tRelocLabels &RelocLabels) {
   const sDoorsTables &t = Model.Tables;
   if (!t.Read)
     return;
@@ -711,13 +799,14 @@ void PutTables(List &Output) {
     Number(At, t.Libraries[k].Slot);
     Put(At, "}\n");
   }
-  PutCalls("import", t.Imports, TableImport, Output);
-  PutCalls("romcall", t.RomCalls, TableRomCall, Output);
-  PutCalls("ramcall", t.RamCalls, TableRamCall, Output);
+  PutCalls("import", t.Imports, TableImport, RelocLabels);
+  PutCalls("romcall", t.RomCalls, TableRomCall, RelocLabels);
+  PutCalls("ramcall", t.RamCalls, TableRamCall, RelocLabels);
   char Room[32];
   PutReferences("{\"kind\":\"reloc\",\"site\":", ",\"target\":", t.Relocations, TableReloc,
-                Output);
-  PutReferences("{\"kind\":\"bss\",\"site\":", ",\"offset\":", t.Bss, TableBss, Output);
+                RelocLabels);
+  PutReferences("{\"kind\":\"bss\",\"site\":", ",\"offset\":", t.Bss, TableBss,
+                RelocLabels);
   if (t.BssTable) {
     RecordRoom r(64);
     Put(r.At, "{\"kind\":\"bss_size\",\"size\":");
@@ -786,6 +875,9 @@ void PrintRecords() {
     for (List *l : {&ListLabels, &ListImported, &ListEntryPoints, &ListDisas})
       l->SortFollowingToOffset();
   const bool Leftover = ListImported.card() != 0;
+  tRelocLabels RelocLabels = RelocationLabels();
+  std::vector<const sListItem *> AllLabels;
+  AllLabels.reserve(ListLabels.card());
 
   List Output;
   Output.Merge(ListFirst);
@@ -793,7 +885,7 @@ void PrintRecords() {
   Output.Merge(ListDisas);
   Output.SortFollowingToOffset();
 
-  sViewState v{&Output, sSites()};
+  sViewState v{std::move(RelocLabels), sSites()};
 
   {
     RecordRoom r(64);
@@ -802,7 +894,6 @@ void PrintRecords() {
     Put(r.At, "}\n");
   }
   std::vector<const sListItem *> Labels; // at the offset being walked
-  std::vector<const sListItem *> AllLabels;
   long NbLines = 0;
   word LabelsAt = 0;
   for (const sListItem *p = Output.First; p; p = p->Next) {
@@ -829,7 +920,7 @@ void PrintRecords() {
     String(r.At, p->Label, n);
     Put(r.At, "}\n");
   }
-  PutTables(Output);
+  PutTables(v.RelocLabels);
   {
     const std::size_t n = std::strlen(Buffer->Name);
     RecordRoom r(256 + StringBound(n));

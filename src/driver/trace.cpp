@@ -79,11 +79,16 @@ void ComputeFlags() {
   for (;;) {
     // Most bytes of a program are code: they are passed over in one search
     // for the next flag byte that says a body byte and nothing more (a flag
-    // byte holds no other bits).
-    const void *Body = i < End ? std::memchr(Flags + i, FlagProgram, End - i) : nullptr;
-    if (!Body)
+    // byte holds no other bits). In a run of data the next byte is one, and
+    // is taken without the search.
+    if (i >= End)
       break;
-    i = std::size_t(static_cast<const byte *>(Body) - Flags);
+    if (Flags[i] != FlagProgram) {
+      const void *Body = std::memchr(Flags + i, FlagProgram, End - i);
+      if (!Body)
+        break;
+      i = std::size_t(static_cast<const byte *>(Body) - Flags);
+    }
     const word Offset = static_cast<word>(i);
     TextWriter w(Line);
     if (sListItem *Item = ListImported.Search(Offset)) {

@@ -29,6 +29,9 @@ struct sListItem {
                         // kept here where the item has room
   char *Label;
   word PointTo;
+  // Bytes of the item's maker that lie in the pools just before Label (0 for
+  // none): what it keeps of the line for the views that need more than text.
+  std::uint8_t Before;
 
   // Bookkeeping, not part of what an item says.
   std::uint32_t Length; // of Label, so that no text is measured twice

@@ -45,6 +45,7 @@ public:
       Item->Label[pLength] = '\0';
     }
     Item->PointTo = pPointTo;
+    Item->Before = 0;
     Append(Item);
   }
   // The same with a text that stays until ReleasePools (another item's), which
@@ -56,6 +57,7 @@ public:
     Item->Label = pLabel;
     Item->Length = static_cast<std::uint32_t>(pLength);
     Item->PointTo = pPointTo;
+    Item->Before = 0;
     Append(Item);
   }
   void SortFollowingToOffset();

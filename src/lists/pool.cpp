@@ -40,14 +40,15 @@ struct sBlock {
 sBlock *Blocks = nullptr; // every block from Errmalloc, the newest first
 
 // The region: for a large program, one reservation of address space from
-// which the blocks are carved in turn. A 64 KB program fills some 3 MB of
-// items, texts and index tables; in 4 KB pages that is over 600 page faults,
-// each dearer than the work done on the page, while the kernel can back a
-// region marked for it with 2 MB pages, one fault each. The reservation
-// costs nothing until touched, and its memory comes zero-filled. It is sized
-// to the program, 64 bytes an offset in whole large pages, which a program
-// fills to some three quarters: what a larger one needs past it comes from
-// the allocator.
+// which the blocks are carved in turn. A 64 KB program fills some 3 to 4 MB
+// of items, texts, kept decodings and index tables; in 4 KB pages that is
+// over 800 page faults, each dearer than the work done on the page, while
+// the kernel can back a region marked for it with 2 MB pages, one fault
+// each. The reservation costs nothing until touched, and its memory comes
+// zero-filled. It is sized to the program, 96 bytes an offset in whole large
+// pages, of which a program fills some 40 to 60 (the records somewhat more):
+// address space kept in reserve costs nothing, while what a program needs
+// past the region comes from the allocator, a small page at a time.
 void *RegionMap = nullptr;                     // what mmap gave, for munmap
 std::size_t RegionMapBytes = 0;
 char *RegionNext = nullptr;
@@ -56,7 +57,7 @@ char *RegionEnd = nullptr;
 void OpenRegion(std::size_t Span) {
 #if DOORSTEP_REGION
   constexpr std::size_t LargePage = std::size_t(2) << 20;
-  const std::size_t RegionBytes = (Span * 64 + LargePage - 1) & ~(LargePage - 1);
+  const std::size_t RegionBytes = (Span * 96 + LargePage - 1) & ~(LargePage - 1);
   // One large page more than needed, so that the region can start on a
   // large-page boundary.
   const std::size_t Bytes = RegionBytes + LargePage;

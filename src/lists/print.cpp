@@ -32,8 +32,86 @@ std::size_t LineBound(const sListItem *p, std::size_t PrefixLength) {
 // bytes: the room holds 16 bytes from any of its starts.
 constexpr std::size_t OffsetColumnLength = 16;
 constexpr char OffsetColumn[OffsetColumnLength + 4 + 1] = "\t\t\t\t; Offset : $";
-TextWriter &PutOffsetColumn(TextWriter &w, std::size_t Tabs) {
-  return w.Block<OffsetColumnLength>(OffsetColumn + 4 - Tabs, OffsetColumnLength - 4 + Tabs);
+
+// The lines of labels, instructions and data, nearly all of a listing, are
+// written with a bare cursor: the room holds LineBound's bytes, which is more
+// than these forms ever take (the pieces of a known size below may write a
+// few bytes past where the line goes on, never past the bound), so that no
+// piece needs a check of its own.
+inline char *Copy(char *At, const char *From, std::size_t n) {
+  CopyBytes(At, From, n);
+  return At + n;
+}
+
+// The offset column after Tabs more tabs, then "XXXX" of Offset and, when
+// Words, " : ": Tabs + 12 + 4 (+ 3) bytes, from two pieces of 16 and 8.
+inline char *PutOffsetColumnAt(char *At, std::size_t Tabs, word Offset, bool Words) {
+  std::memcpy(At, OffsetColumn + 4 - Tabs, OffsetColumnLength);
+  At += OffsetColumnLength - 4 + Tabs;
+  char Piece[8] = {0, 0, 0, 0, ' ', ':', ' ', 0};
+  std::memcpy(Piece, HexPairs.Of[Offset >> 8], 2);
+  std::memcpy(Piece + 2, HexPairs.Of[Offset & 0xFF], 2);
+  std::memcpy(At, Piece, 8);
+  return At + (Words ? 7 : 4);
+}
+
+// A label line: the name, a colon and tabs up to the offset column.
+char *PutLabelLine(char *At, const sText &t, word Offset) {
+  At = Copy(At, t.Text, t.Length);
+  *At++ = ':';
+  *At++ = '\t';
+  // One more tab for each of the columns 8, 16, 24 and 32 still ahead.
+  At = PutOffsetColumnAt(At, t.Length < 32 ? 4 - t.Length / 8 : 0, Offset, false);
+  *At++ = '\n';
+  return At;
+}
+
+// An instruction or data line: a tab, the text, the offset column, and for
+// an instruction its words from Image.
+char *PutCodeLine(char *At, const sText &t, const sListItem *p, const tBuffer *Image) {
+  *At++ = '\t';
+  At = Copy(At, t.Text, t.Length);
+  // The operands follow the first tab, a few characters in; a tab, and one
+  // more for each of the columns 8 and 16 that they leave ahead.
+  // (A mnemonic is a few characters: they are looked at here first.)
+  std::size_t Tab = 0;
+  while (Tab < t.Length && Tab < 12 && t.Text[Tab] != '\t')
+    ++Tab;
+  if (Tab == 12 && Tab < t.Length) {
+    const void *Found = std::memchr(t.Text + Tab, '\t', t.Length - Tab);
+    Tab = Found ? std::size_t(static_cast<const char *>(Found) - t.Text) : t.Length;
+  }
+  const std::size_t Operands = Tab < t.Length ? t.Length - 1 - Tab : 0;
+  const bool Code = p->Type == TypeDisas;
+  At = PutOffsetColumnAt(At, 1 + (Operands < 16 ? 2 - Operands / 8 : 0), p->Offset, Code);
+  if (Code) {
+    // The words of the instruction, from the image (0 for those past it),
+    // "XXXX " of each as one piece of 8 bytes.
+    const unsigned NbWords = p->PointTo / 2u;
+    if (Image && InImage(Image, p->Offset, 2 * std::size_t(NbWords))) {
+      const byte *Words = Image->File + p->Offset;
+      for (unsigned i = 0; i < NbWords; ++i) {
+        char Piece[8] = {0, 0, 0, 0, ' ', 0, 0, 0};
+        std::memcpy(Piece, HexPairs.Of[Words[2 * i]], 2);
+        std::memcpy(Piece + 2, HexPairs.Of[Words[2 * i + 1]], 2);
+        std::memcpy(At, Piece, 8);
+        At += 5;
+      }
+    } else {
+      for (unsigned i = 0; i < NbWords; ++i) {
+        word Value = 0;
+        if (Image)
+          WordAt(Image, std::size_t(p->Offset) + 2 * i, Value);
+        char Piece[8] = {0, 0, 0, 0, ' ', 0, 0, 0};
+        std::memcpy(Piece, HexPairs.Of[Value >> 8], 2);
+        std::memcpy(Piece + 2, HexPairs.Of[Value & 0xFF], 2);
+        std::memcpy(At, Piece, 8);
+        At += 5;
+      }
+    }
+  }
+  *At++ = '\n';
+  return At;
 }
 
 // Writes the line of p into the room [At, End) and gives where it ends. The
@@ -41,62 +119,16 @@ TextWriter &PutOffsetColumn(TextWriter &w, std::size_t Tabs) {
 // a register: the characters it stores could otherwise be the writer itself.
 char *PutLine(char *At, char *End, const char *str, std::size_t PrefixLength, const sListItem *p,
               const tBuffer *Image) {
-  TextWriter w(At, End);
   const sText t = TextOf(p);
+  if (p->Type == TypeLabel || p->Type == TypeDisas || p->Type == TypeData) {
+    if (PrefixLength)
+      At = Copy(At, str, PrefixLength);
+    return p->Type == TypeLabel ? PutLabelLine(At, t, p->Offset) : PutCodeLine(At, t, p, Image);
+  }
+  TextWriter w(At, End);
   if (PrefixLength)
     w.Text(str, PrefixLength);
   switch (p->Type) {
-  case TypeLabel: {
-    w.Text(t.Text, t.Length) << ":\t";
-    // One more tab for each of the columns 8, 16, 24 and 32 still ahead.
-    PutOffsetColumn(w, t.Length < 32 ? 4 - t.Length / 8 : 0).Hex4(p->Offset) << "\n";
-    break;
-  }
-  case TypeDisas:
-  case TypeData: {
-    (w << "\t").Text(t.Text, t.Length);
-    // The operands follow the first tab, a few characters in; a tab, and one
-    // more for each of the columns 8 and 16 that they leave ahead.
-    // (A mnemonic is a few characters: they are looked at here first.)
-    std::size_t Tab = 0;
-    while (Tab < t.Length && Tab < 12 && t.Text[Tab] != '\t')
-      ++Tab;
-    if (Tab == 12 && Tab < t.Length) {
-      const void *Found = std::memchr(t.Text + Tab, '\t', t.Length - Tab);
-      Tab = Found ? std::size_t(static_cast<const char *>(Found) - t.Text) : t.Length;
-    }
-    const std::size_t Operands = Tab < t.Length ? t.Length - 1 - Tab : 0;
-    // The offset, and for an instruction " : " before its words, as one
-    // piece of 8 bytes.
-    char Piece[8] = {0, 0, 0, 0, ' ', ':', ' ', 0};
-    std::memcpy(Piece, HexPairs.Of[p->Offset >> 8], 2);
-    std::memcpy(Piece + 2, HexPairs.Of[p->Offset & 0xFF], 2);
-    PutOffsetColumn(w, 1 + (Operands < 16 ? 2 - Operands / 8 : 0))
-        .Block<8>(Piece, p->Type == TypeDisas ? 7 : 4);
-    if (p->Type == TypeDisas) {
-      // The words of the instruction, from the image (0 for those past it).
-      const unsigned NbWords = p->PointTo / 2u;
-      if (Image && InImage(Image, p->Offset, 2 * std::size_t(NbWords))) {
-        // "XXXX " of each word, as one piece of 8 bytes.
-        const byte *Words = Image->File + p->Offset;
-        for (unsigned i = 0; i < NbWords; ++i) {
-          char Piece[8] = {0, 0, 0, 0, ' ', 0, 0, 0};
-          std::memcpy(Piece, HexPairs.Of[Words[2 * i]], 2);
-          std::memcpy(Piece + 2, HexPairs.Of[Words[2 * i + 1]], 2);
-          w.Block<8>(Piece, 5);
-        }
-      } else {
-        for (unsigned i = 0; i < NbWords; ++i) {
-          word Value = 0;
-          if (Image)
-            WordAt(Image, std::size_t(p->Offset) + 2 * i, Value);
-          w.Hex4(Value).Char(' ');
-        }
-      }
-    }
-    w << "\n";
-    break;
-  }
   case TypeTexte:
     w.Text(t.Text, t.Length) << "\n";
     break;
@@ -121,6 +153,27 @@ char *PutLine(char *At, char *End, const char *str, std::size_t PrefixLength, co
   return w.End();
 }
 
+// Puts the line of p on standard output, right in the output buffer; one
+// longer than the buffer (a name of thousands of characters) goes through
+// the room Long.
+inline void PutItem(const sListItem *p, const char *str, std::size_t PrefixLength,
+                    const tBuffer *Image, std::vector<char> &Long) {
+  if (p->Type == TypeAny || p->Type > TypeBSS)
+    return; // no line, not even the prefix
+  const std::size_t Bound = LineBound(p, PrefixLength) + 1;
+  char *At = Out.Room(Bound);
+  const bool InRoom = At != nullptr;
+  if (!InRoom) {
+    Long.resize(Bound);
+    At = Long.data();
+  }
+  char *Ends = PutLine(At, At + Bound, str, PrefixLength, p, Image);
+  if (InRoom)
+    Out.Wrote(Ends);
+  else
+    Out.Put(At, std::size_t(Ends - At));
+}
+
 } // namespace
 
 void List::Print(const char *str, const tBuffer *Image) {
@@ -140,21 +193,6 @@ void List::Print(const char *str, const tBuffer *Image) {
       __builtin_prefetch(Ahead->Label);
       Ahead = Ahead->Next;
     }
-    if (p->Type == TypeAny || p->Type > TypeBSS)
-      continue; // no line, not even the prefix
-    // A line is written right into the output buffer; one longer than the
-    // buffer (a name of thousands of characters) goes through a room of its own.
-    const std::size_t Bound = LineBound(p, PrefixLength) + 1;
-    char *At = Out.Room(Bound);
-    const bool InRoom = At != nullptr;
-    if (!InRoom) {
-      Long.resize(Bound);
-      At = Long.data();
-    }
-    char *Ends = PutLine(At, At + Bound, str, PrefixLength, p, Image);
-    if (InRoom)
-      Out.Wrote(Ends);
-    else
-      Out.Put(At, std::size_t(Ends - At));
+    PutItem(p, str, PrefixLength, Image, Long);
   }
 }

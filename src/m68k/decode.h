@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/image.h"
 #include "base/types.h"
@@ -39,6 +40,12 @@ enum tOperandMode : std::uint8_t {
 // A plain structure, filled by the decoder: an operand starts as
 // sOperand{}, which is no operand (Inside false until its words are read).
 struct sOperand {
+  // As the listing shows it: the signed displacement (ModeDisp, ModeIndex,
+  // ModePCIndex), the address (ModeAbsW, ModeAbsL), the immediate data, the
+  // value, the register mask (d0 in bit 0 to a7 in bit 15).
+  longword Value;
+  word At;     // program offset of the first extension word
+  word Target; // ModePCDisp, ModeBranch: the program offset reached
   tOperandMode Mode;
   std::uint8_t Reg;     // the register; of ModeIndex, the base register
   std::uint8_t Index;   // ModeIndex, ModePCIndex: bits 0-2 the index register,
@@ -47,12 +54,6 @@ struct sOperand {
   bool Inside;          // they all lie inside the image
   bool Lookup;          // a stored reference in them replaces the number
   bool WordLookup;      // ... and must then be a word-sized one
-  word At;              // program offset of the first extension word
-  // As the listing shows it: the signed displacement (ModeDisp, ModeIndex,
-  // ModePCIndex), the address (ModeAbsW, ModeAbsL), the immediate data, the
-  // value, the register mask (d0 in bit 0 to a7 in bit 15).
-  longword Value;
-  word Target; // ModePCDisp, ModeBranch: the program offset reached
 };
 
 // An operand read by a row that was tried and refused before the one that
@@ -70,21 +71,62 @@ constexpr int MaxTrialOperands = 8;
 // Filled by DecodeInstruction: the operands past NbOperands and the trials
 // past NbTrials are left as they were.
 struct sInstruction {
-  word Offset;
-  word Opcode;
+  // First the part that the trace step keeps (sKeptInstruction, laid out as
+  // these fields).
+  sOperand Operands[2]; // source, then destination
   std::int16_t Row;     // the row that fits; -1 for a word that no row fits
   std::int16_t Size;    // 1, 2 or 4 bytes, or the row's own size code
   std::uint8_t Form;    // the mnemonic's form (see MnemonicTexts)
   std::uint8_t NbOperands;
-  sOperand Operands[2]; // source, then destination
   std::uint8_t Length;  // in bytes; 2 for an illegal word
-  bool Overrun;         // its words run past the image: it is not listed
   tFlow Flow;
+
+  word Offset;
+  word Opcode;
+  bool Overrun;         // its words run past the image: it is not listed
 
   std::uint8_t NbTrials;
   std::uint8_t LastTry; // the number of the last row tried
   sTrialOperand Trials[MaxTrialOperands];
 };
+
+// What the views that show an instruction's parts (the records) need of its
+// decoding: DecodeInstruction's answer without the rows tried. The trace
+// step keeps it just before the line's text, so that it is not decoded again.
+struct sKeptInstruction {
+  sOperand Operands[2];
+  std::int16_t Row;
+  std::int16_t Size;
+  std::uint8_t Form;
+  std::uint8_t NbOperands;
+  std::uint8_t Length;
+  tFlow Flow;
+};
+static_assert(offsetof(sInstruction, Row) == offsetof(sKeptInstruction, Row) &&
+                  offsetof(sInstruction, Size) == offsetof(sKeptInstruction, Size) &&
+                  offsetof(sInstruction, Form) == offsetof(sKeptInstruction, Form) &&
+                  offsetof(sInstruction, NbOperands) == offsetof(sKeptInstruction, NbOperands) &&
+                  offsetof(sInstruction, Length) == offsetof(sKeptInstruction, Length) &&
+                  offsetof(sInstruction, Flow) == offsetof(sKeptInstruction, Flow) &&
+                  offsetof(sInstruction, Offset) >= sizeof(sKeptInstruction),
+              "an instruction begins with the part that is kept of it");
+// Writes what is kept of I at To (sizeof(sKeptInstruction) bytes, any
+// alignment): the first bytes of I.
+inline void KeepInstruction(const sInstruction &I, char *To) {
+  std::memcpy(To, &I, sizeof(sKeptInstruction));
+}
+// The instruction at Offset of Image as DecodeInstruction gave it, from what
+// was kept of it (its rows tried none, as they only matter to the trace).
+inline void RestoreKept(const sKeptInstruction &K, const tBuffer *Image, word Offset,
+                        sInstruction &I) {
+  std::memcpy(&I, &K, sizeof K);
+  I.Offset = Offset;
+  I.Opcode = 0;
+  WordAt(Image, Offset, I.Opcode);
+  I.Overrun = false; // an instruction that overruns the image is not listed
+  I.NbTrials = 0;
+  I.LastTry = 0;
+}
 
 // Where the trace goes on after an instruction that fits a row, besides the
 // next one: a branch's target always (0 when its displacement word holds a

@@ -75,16 +75,23 @@ void Remove(sListItem *Item, word Line) {
 char Line[LineTextMax];
 
 // The instruction's line in ListDisas. It is written straight into the text
-// pool, which keeps what it takes; only a line with names of thousands of
-// characters is written aside and copied.
+// pool, which keeps what it takes, after what is kept of the decoding (the
+// item's Before); only a line with names of thousands of characters is
+// written aside and copied, alone.
+constexpr std::size_t KeptBytes = sizeof(sKeptInstruction);
+static_assert(KeptBytes < 256, "an item's Before counts it");
 [[gnu::always_inline]] inline void AddLine(const sInstruction &I, const sOperandName (&Names)[2]) {
-  const std::size_t Bound = LineTextBound(Names) + 1;
+  const std::size_t Bound = KeptBytes + LineTextBound(Names) + 1;
   if (Bound <= TextBlockBytes / 4) {
-    char *Text = TakeTextRoom(Bound);
-    TextWriter w(Text, Text + Bound);
-    FormatListingLine(I, Names, w);
-    KeepText(Text, w.Length() + 1); // with its NUL
-    ListDisas.AddShared(TypeDisas, I.Offset, Text, w.Length(), I.Length);
+    char *Room = TakeTextRoom(Bound);
+    KeepInstruction(I, Room);
+    char *Text = Room + KeptBytes;
+    char *End = PutListingLine(Text, I, Names);
+    *End = '\0';
+    const std::size_t Length = static_cast<std::size_t>(End - Text);
+    KeepText(Room, KeptBytes + Length + 1); // with its NUL
+    ListDisas.AddShared(TypeDisas, I.Offset, Text, Length, I.Length);
+    ListDisas.Last->Before = static_cast<std::uint8_t>(KeptBytes);
     return;
   }
   TextWriter w(Line);

@@ -1,6 +1,11 @@
 // The listing's formatter.
 #include "m68k/format.h"
 
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
 #include "m68k/table.h"
 
 namespace {
@@ -69,99 +74,122 @@ constexpr sRegisterTexts MakeRegisterTexts() {
 }
 constexpr sRegisterTexts RegisterTexts = MakeRegisterTexts();
 
-[[gnu::always_inline]] inline TextWriter &Put(TextWriter &w, const sShortText &t) {
-  return w.Text(t.Text, t.Length);
+// The operand and line texts are written with a bare cursor into a room
+// that their bound (OperandTextBound, LineTextBound) keeps: pieces of a known
+// size are moved whole (a register's text as its eight bytes) and only their
+// own bytes kept, the rest written over by what follows.
+static_assert(sizeof(sShortText) == 8, "a register's text moves as eight bytes");
+
+[[gnu::always_inline]] inline char *Put(char *At, const sShortText &t) {
+  std::memcpy(At, &t, 8);
+  return At + t.Length;
 }
-[[gnu::always_inline]] inline TextWriter &PutRegister(TextWriter &w, int Kind, int Reg) {
-  return Put(w, RegisterTexts.Of[Kind][Reg & 7]);
+[[gnu::always_inline]] inline char *PutRegister(char *At, int Kind, int Reg) {
+  return Put(At, RegisterTexts.Of[Kind][Reg & 7]);
+}
+template <std::size_t N> [[gnu::always_inline]] inline char *Put(char *At, const char (&Literal)[N]) {
+  std::memcpy(At, Literal, N - 1);
+  return At + N - 1;
+}
+[[gnu::always_inline]] inline char *Put(char *At, const char *Text, std::size_t n) {
+  CopyBytes(At, Text, n);
+  return At + n;
 }
 
 // "%s" of a name: a null one prints as printf's "%s" gives it.
-[[gnu::always_inline]] inline TextWriter &PutName(TextWriter &w, const sOperandName &Name) {
-  return Name.Text ? w.Text(Name.Text, Name.Length) : w.Text("(null)", 6);
+[[gnu::always_inline]] inline char *PutName(char *At, const sOperandName &Name) {
+  return Name.Text ? Put(At, Name.Text, Name.Length) : Put(At, "(null)");
 }
 
-long Signed(longword Value) { return static_cast<long>(static_cast<std::int32_t>(Value)); }
+// "%ld": at most eleven characters for a 32-bit value.
+[[gnu::always_inline]] inline char *PutDec(char *At, longword Value) {
+  const long v = static_cast<long>(static_cast<std::int32_t>(Value));
+  if (v >= 0 && v <= 9) { // a small displacement, most often
+    *At = static_cast<char>('0' + v);
+    return At + 1;
+  }
+  return std::to_chars(At, At + 24, v).ptr;
+}
 
-[[gnu::always_inline]] inline void PutOperand(TextWriter &w, const sOperand &o,
-                                              const sOperandName &Name) {
+// "%lX" of a 32-bit value: its significant digits, by pairs from the end.
+[[gnu::always_inline]] inline char *PutHex(char *At, longword Value) {
+  const int n = Value ? (std::bit_width(Value) + 3) / 4 : 1;
+  char *End = At + n;
+  char *Digit = End;
+  int Left = n;
+  for (; Left >= 2; Left -= 2, Value >>= 8) {
+    Digit -= 2;
+    std::memcpy(Digit, HexPairs.Of[Value & 0xFF], 2);
+  }
+  if (Left)
+    *--Digit = "0123456789ABCDEF"[Value & 15];
+  return End;
+}
+
+[[gnu::always_inline]] inline char *PutOperand(char *At, const sOperand &o,
+                                               const sOperandName &Name) {
   switch (o.Mode) {
   case ModeDn:
-    PutRegister(w, TextDn, o.Reg);
-    break;
+    return PutRegister(At, TextDn, o.Reg);
   case ModeAn:
-    PutRegister(w, TextAn, o.Reg);
-    break;
+    return PutRegister(At, TextAn, o.Reg);
   case ModeInd:
-    PutRegister(w, TextInd, o.Reg);
-    break;
+    return PutRegister(At, TextInd, o.Reg);
   case ModePostInc:
-    PutRegister(w, TextPostInc, o.Reg);
-    break;
+    return PutRegister(At, TextPostInc, o.Reg);
   case ModePreDec:
-    PutRegister(w, TextPreDec, o.Reg);
-    break;
+    return PutRegister(At, TextPreDec, o.Reg);
   case ModeDisp:
-    PutRegister(w.Dec(Signed(o.Value)), TextInd, o.Reg);
-    break;
+    return PutRegister(PutDec(At, o.Value), TextInd, o.Reg);
   case ModeIndex:
-    PutRegister(w.Dec(Signed(o.Value)), TextBase, o.Reg);
-    Put(w, RegisterTexts.Index[o.Index & 31]);
-    break;
+    At = PutRegister(PutDec(At, o.Value), TextBase, o.Reg);
+    return Put(At, RegisterTexts.Index[o.Index & 31]);
   case ModePCIndex:
-    w.Dec(Signed(o.Value)) << "(pc";
-    Put(w, RegisterTexts.Index[o.Index & 31]);
-    break;
+    At = Put(PutDec(At, o.Value), "(pc");
+    return Put(At, RegisterTexts.Index[o.Index & 31]);
   case ModeAbsW:
   case ModeAbsL:
     if (Name.Reference)
-      PutName(w, Name);
-    else
-      (w << "$").Hex(o.Value);
-    break;
+      return PutName(At, Name);
+    return PutHex(Put(At, "$"), o.Value);
   case ModePCDisp:
-    PutName(w, Name) << "(pc)";
-    break;
+    return Put(PutName(At, Name), "(pc)");
   case ModeImm:
   case ModeValue:
     if (o.Mode == ModeImm && o.NbWords == 0)
-      break; // an immediate of a row without a width: no text
+      return At; // an immediate of a row without a width: no text
     if (Name.Reference)
-      PutName(w << "#", Name);
-    else
-      (w << "#$").Hex(o.Value);
-    break;
+      return PutName(Put(At, "#"), Name);
+    return PutHex(Put(At, "#$"), o.Value);
   case ModeBranch:
     if (Name.Reference)
-      PutName(w << "#", Name);
-    else
-      PutName(w, Name);
-    break;
+      return PutName(Put(At, "#"), Name);
+    return PutName(At, Name);
   case ModeSR:
-    w << "sr";
-    break;
+    return Put(At, "sr");
   case ModeCCR:
-    w << "ccr";
-    break;
+    return Put(At, "ccr");
   case ModeUSP:
-    w << "usp";
-    break;
+    return Put(At, "usp");
   case ModeRegList: {
     // "d0/d3/a6": the registers, a slash between two.
     bool First = true;
     for (int i = 0; i < 16; ++i) {
       if (o.Value & (1u << i)) {
         if (!First)
-          w.Char('/');
+          *At++ = '/';
         First = false;
-        w.Char(i < 8 ? 'd' : 'a').Char(static_cast<char>('0' + i % 8));
+        At[0] = i < 8 ? 'd' : 'a';
+        At[1] = static_cast<char>('0' + i % 8);
+        At += 2;
       }
     }
-    break;
+    return At;
   }
   case ModeNone:
     break;
   }
+  return At;
 }
 
 // bra.w and bsr.w: the rows that an assembler would shorten (the branch
@@ -174,33 +202,54 @@ bool IsLongBranch(const sInstruction &I, bool &IsBra) {
 
 } // namespace
 
-void FormatListingOperand(const sOperand &o, const sOperandName &Name, TextWriter &w) {
-  PutOperand(w, o, Name);
+char *PutListingOperand(char *At, const sOperand &o, const sOperandName &Name) {
+  return PutOperand(At, o, Name);
 }
 
-void FormatListingLine(const sInstruction &I, const sOperandName (&Names)[2], TextWriter &Line) {
-  // The writer is copied here, not used behind the reference, so that its
-  // position can stay in a register: the characters it stores could
-  // otherwise be the writer itself.
-  TextWriter w = Line;
+char *PutListingLine(char *At, const sInstruction &I, const sOperandName (&Names)[2]) {
   if (I.Row < 0) {
-    (w << "dc.w\t$").Hex(I.Opcode, 4) << "\t; Illegal";
-    Line = w;
-    return;
+    // "dc.w\t$XXXX\t; Illegal"
+    At = Put(At, "dc.w\t$");
+    std::memcpy(At, HexPairs.Of[I.Opcode >> 8], 2);
+    std::memcpy(At + 2, HexPairs.Of[I.Opcode & 0xFF], 2);
+    return Put(At + 4, "\t; Illegal");
   }
   const sMnemonicText &Mnemonic = MnemonicTexts[I.Row][I.Form];
   bool IsBra = false;
   if (IsLongBranch(I, IsBra)) {
     // "dc.w\t$6000\n\tdc.w\t%s-*\t; %s" (or $6100) of the target and the line.
-    (w << "dc.w\t$").Text(IsBra ? "6000" : "6100", 4) << "\n\tdc.w\t";
-    PutOperand(w, I.Operands[0], Names[0]);
-    w << "-*\t; ";
+    At = Put(At, IsBra ? "dc.w\t$6000\n\tdc.w\t" : "dc.w\t$6100\n\tdc.w\t");
+    At = PutOperand(At, I.Operands[0], Names[0]);
+    At = Put(At, "-*\t; ");
   }
-  w.Text(Mnemonic.Text, Mnemonic.Length).Char('\t');
+  static_assert(sizeof(Mnemonic.Text) + sizeof(Mnemonic.Length) == 12);
+  std::memcpy(At, &Mnemonic, 12); // its text, then written over from its length on
+  At += Mnemonic.Length;
+  *At++ = '\t';
   for (int i = 0; i < I.NbOperands; ++i) {
     if (i)
-      w.Char(',');
-    PutOperand(w, I.Operands[i], Names[i]);
+      *At++ = ',';
+    At = PutOperand(At, I.Operands[i], Names[i]);
   }
-  Line = w;
+  return At;
+}
+
+void FormatListingOperand(const sOperand &o, const sOperandName &Name, TextWriter &w) {
+  const std::size_t Bound = OperandTextBound(Name);
+  if (char *At = w.Reserve(Bound)) {
+    w.Advance(PutOperand(At, o, Name));
+    return;
+  }
+  std::vector<char> Room(Bound); // a room too small: the text is cut to it
+  w.Text(Room.data(), static_cast<std::size_t>(PutOperand(Room.data(), o, Name) - Room.data()));
+}
+
+void FormatListingLine(const sInstruction &I, const sOperandName (&Names)[2], TextWriter &w) {
+  const std::size_t Bound = LineTextBound(Names);
+  if (char *At = w.Reserve(Bound)) {
+    w.Advance(PutListingLine(At, I, Names));
+    return;
+  }
+  std::vector<char> Room(Bound);
+  w.Text(Room.data(), static_cast<std::size_t>(PutListingLine(Room.data(), I, Names) - Room.data()));
 }

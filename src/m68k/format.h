@@ -31,10 +31,18 @@ inline std::size_t LineTextBound(const sOperandName (&Names)[2]) {
   return 96 + 3 * (2 * 48 + Names[0].Length + Names[1].Length);
 }
 
+// The most that one operand's text takes with this name.
+inline std::size_t OperandTextBound(const sOperandName &Name) { return 64 + Name.Length; }
+
 // Writes the instruction's line: "mnemonic\toperands", the illegal word's
 // "dc.w\t$XXXX\t; Illegal", and for bra.w and bsr.w the two data words that
 // keep an assembler from shortening them, with the ordinary form as comment.
 void FormatListingLine(const sInstruction &I, const sOperandName (&Names)[2], TextWriter &w);
+// The same at At, which has room for LineTextBound(Names) bytes; gives where
+// the line ends (it is not ended by a NUL).
+char *PutListingLine(char *At, const sInstruction &I, const sOperandName (&Names)[2]);
 
 // Writes one operand as the listing's line writes it.
 void FormatListingOperand(const sOperand &o, const sOperandName &Name, TextWriter &w);
+// The same at At, which has room for OperandTextBound(Name) bytes.
+char *PutListingOperand(char *At, const sOperand &o, const sOperandName &Name);
