@@ -583,9 +583,22 @@ bool Ends(sListing &L, const std::vector<word> &New, const sListing &Known) {
 
 // The runs of data between the end of a routine (rts, a jump or a branch)
 // and the next code, unlabelled (nothing points into them): where a routine
-// that nothing calls, linked in with the others, lies. Start -> end.
+// that nothing calls, linked in with the others, lies. The bytes from the
+// end of the header to the first code count as well: the linker puts the
+// first section of code right there. Start -> end.
 std::map<word, word> Gaps(sListing &L) {
   std::map<word, word> Out;
+  if (!L.Order.empty()) {
+    std::size_t a = 0;
+    while (a < L.Order[0] && !L.Data(a) && !(L.Bits[a] & BitLabel))
+      ++a;
+    const std::size_t b = L.Order[0];
+    bool Clean = a < b && a % 2 == 0;
+    for (std::size_t x = a; x < b && Clean; ++x)
+      Clean = L.Data(x) && !(L.Bits[x] & BitLabel);
+    if (Clean)
+      Out[static_cast<word>(a)] = static_cast<word>(b);
+  }
   for (std::size_t i = 0; i + 1 < L.Order.size(); ++i) {
     const word o = L.Order[i];
     const std::size_t a = std::size_t(o) + L.Len[o];
@@ -600,6 +613,14 @@ std::map<word, word> Gaps(sListing &L) {
       Out[static_cast<word>(a)] = static_cast<word>(b);
   }
   return Out;
+}
+
+// The start of a reason about the gap from a: the unreferenced bytes from
+// there, or from the end of the header when no code comes before them.
+std::string GapFrom(const sListing &L, word a) {
+  const bool Header = L.Order.empty() || L.Order[0] > a;
+  return std::string("the unreferenced bytes from ") + (Header ? "the end of the header at $" : "$") +
+         Hex(a, 4);
 }
 
 bool Named(word o) { return P.Prog.Db92.count(o) || P.Prog.RelocTargets.count(o); }
@@ -823,7 +844,7 @@ std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd,
   if (!Ends(*Trial, New, *BaseL))
     return {};
   if (Gap)
-    return "the unreferenced bytes from $" + Hex(Cand, 4) + " to the code at $" +
+    return GapFrom(*BaseL, Cand) + " to the code at $" +
            Hex(static_cast<unsigned>(GapEnd), 4) + " decode to one routine that fills them (" +
            Count(New.size()) + ")";
   return Why + " at $" + Hex(Cand, 4) + " decodes to a routine that ends (" + Count(New.size()) +
@@ -1075,6 +1096,166 @@ std::map<word, std::string> ReadTables(sListing &L) {
   return Out;
 }
 
+// The routines that the bytes of a gap [a, b) decode to when they hold
+// more than one, back to back, as the linker puts functions that nothing
+// calls (a compiler that inlined them all still emits those that other
+// files may call): from each start the code, followed through its branches
+// and jumps but not its calls, ends with a return or a jump right where the
+// next routine begins, and the last right where the code goes on at b. Its
+// calls go to code or to an instruction of these routines. Empty when the
+// bytes are no such sequence.
+std::vector<word> SplitGap(const sListing &B, word a, word b) {
+  const std::size_t First = a, Last = b;
+  std::vector<std::uint8_t> Own(Last - First, 0); // 1 a byte of a decoded line, 2 a line starts here
+  std::vector<word> Starts, Calls;
+  std::size_t s = First, Lines = 0;
+  while (s < Last) {
+    if (Starts.size() >= 256)
+      return {};
+    Starts.push_back(static_cast<word>(s));
+    std::vector<std::size_t> Queue{s};
+    std::size_t End = s;
+    bool Closed = false; // the line that ends at End does not go on
+    for (std::size_t q = 0; q < Queue.size(); ++q) {
+      std::size_t o = Queue[q];
+      for (;;) {
+        if (o < s || o >= Last) {
+          if (B.Code(o))
+            break; // a jump to code that is there already
+          return {};
+        }
+        if (Own[o - First] & 2)
+          break;
+        if (Own[o - First] & 1)
+          return {}; // into the middle of a line
+        sInstruction I;
+        if (!DecodeInstruction(&P.Prog.Image, static_cast<word>(o), I) || I.Row < 0 || I.Overrun ||
+            ++Lines > 20000)
+          return {};
+        for (std::size_t x = o; x < o + I.Length; ++x) {
+          if (x >= Last || !B.Data(x) || (Own[x - First] & 1))
+            return {};
+          if (x > o && (B.Bits[x] & BitLabel))
+            return {};
+          if (P.Prog.RefSite[x] && !B.Leftover && !ShowsReference(I, static_cast<word>(x)))
+            return {};
+          Own[x - First] |= 1;
+        }
+        Own[o - First] |= 2;
+        const auto [w, t] = WayOf(I);
+        const bool Leaves = w == tWay::Ret || w == tWay::Jump;
+        if (o + I.Length > End) {
+          End = o + I.Length;
+          Closed = Leaves;
+        }
+        if (t >= 0 && w == tWay::Call)
+          Calls.push_back(static_cast<word>(t));
+        else if (t >= 0)
+          Queue.push_back(static_cast<std::size_t>(t));
+        if (Leaves)
+          break;
+        o += I.Length;
+      }
+    }
+    if (!Closed)
+      return {};
+    for (std::size_t x = s; x < End; ++x)
+      if (!(Own[x - First] & 1))
+        return {};
+    s = End;
+  }
+  if (s != Last || Starts.size() < 2)
+    return {};
+  for (word t : Calls)
+    if (!B.Code(t) && !(t >= First && t < Last && (Own[t - First] & 2)))
+      return {};
+  return Starts;
+}
+
+std::string Ordinal(std::size_t n) {
+  const char *Suffix = n % 100 / 10 == 1 ? "th"
+                       : n % 10 == 1     ? "st"
+                       : n % 10 == 2     ? "nd"
+                       : n % 10 == 3     ? "rd"
+                                         : "th";
+  return std::to_string(n) + Suffix;
+}
+
+// Entry points at the starts of the routines that the gap [a, b) decodes
+// to, tried together: the records with their reasons, or none when the trial
+// does not list these routines filling the gap exactly (every byte of it in
+// one new line, no other byte), clean and ending.
+std::vector<sRecord> TrySequence(word a, word b) {
+  const tListing BaseL = Base();
+  if (!BaseL->Data(a))
+    return {}; // taken by an earlier sequence of the round
+  // Bytes that the code reads as data are no routine; nor are those right
+  // after a jump to a computed address, where its table stands.
+  for (const auto &[t, u] : AddressUses(*BaseL))
+    if (t >= a && t < b && (u.Bits & UseData))
+      return {};
+  if (auto Next = std::lower_bound(BaseL->Order.begin(), BaseL->Order.end(), a);
+      Next != BaseL->Order.begin()) {
+    const word Before = *(Next - 1);
+    const auto [w, t] = Flow(*BaseL, Before, true);
+    if (w == tWay::Jump && t < 0)
+      return {};
+  }
+  const std::vector<word> Starts = SplitGap(*BaseL, a, b);
+  if (Starts.empty())
+    return {};
+  std::vector<std::pair<bool, word>> Extra;
+  for (word s : Starts)
+    Extra.push_back({false, s});
+  const tListing Trial = Base(Extra);
+  if (!Trial->Ok() || (Trial->Leftover && !BaseL->Leftover))
+    return {};
+  for (word o : BaseL->Order)
+    if (!Trial->Code(o))
+      return {};
+  std::vector<word> New;
+  for (word o : Trial->Order)
+    if (!BaseL->Code(o))
+      New.push_back(o);
+  std::vector<bool> Covered(Span, false);
+  for (word o : New) {
+    if (Trial->Bits[o] & BitIllegal)
+      return {};
+    for (std::size_t x = o; x < std::size_t(o) + Trial->Len[o]; ++x) {
+      if (x >= Span || !BaseL->Data(x) || Covered[x])
+        return {};
+      Covered[x] = true;
+    }
+  }
+  for (std::size_t x = 0; x < Span; ++x)
+    if (Covered[x] != (x >= a && x < b))
+      return {};
+  for (word o : New) {
+    const std::int32_t t = Flow(*Trial, o).second;
+    if (t >= 0 && !Trial->Code(static_cast<std::size_t>(t)))
+      return {};
+  }
+  if (!Ends(*Trial, New, *BaseL))
+    return {};
+  std::vector<sRecord> Out;
+  for (std::size_t k = 0; k < Starts.size(); ++k) {
+    const word s = Starts[k];
+    const std::size_t e = k + 1 < Starts.size() ? Starts[k + 1] : b;
+    if (!Trial->Code(s))
+      return {};
+    std::size_t n = 0;
+    for (word o : New)
+      n += o >= s && o < e;
+    Out.push_back({false, s,
+                   GapFrom(*BaseL, a) + " to the code at $" + Hex(b, 4) +
+                       " decode to " + std::to_string(Starts.size()) +
+                       " routines back to back, each ending where the next begins; the " +
+                       Ordinal(k + 1) + " runs to $" + Hex(static_cast<unsigned>(e), 4) + " (" +
+                       Count(n) + ")"});
+  }
+  return Out;
+}
+
 bool EntryRound() {
   std::map<word, std::string> Names;
   for (const auto &[o, n] : P.Prog.Db92)
@@ -1116,6 +1297,19 @@ bool EntryRound() {
                                         " ends with the rte or rtr right before it"});
       Taken = true;
     }
+  }
+  if (Taken)
+    return true;
+  // Gaps that hold several routines, once the evidence that names code has
+  // all been taken: a name inside a gap (a case of a switch table) tells
+  // better where its code starts than a decoding of the bytes does.
+  const tListing Now = Base();
+  for (const auto &[a, b] : Gaps(*Now)) {
+    if (Named(a))
+      continue;
+    const std::vector<sRecord> Seq = TrySequence(a, b);
+    P.Added.insert(P.Added.end(), Seq.begin(), Seq.end());
+    Taken = Taken || !Seq.empty();
   }
   return Taken;
 }

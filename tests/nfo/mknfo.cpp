@@ -44,6 +44,12 @@
 //          that does not return (its text decodes to an illegal word)
 // export   a library whose second export is a table that the first reads
 //          through a relocated address (it decodes to ori.b and rts)
+// routines functions that nothing calls, back to back: two right after the
+//          header, the second calling the first, and two after a routine
+//          that ends, before the exit routine; constants that decode the same
+//          way but that an indexed move reads, and bytes of the same form
+//          right after a jump through a register, where its table stands:
+//          no entry point at either
 // names    DB92 names on data: bytes that decode to a moveq falling into a
 //          routine, and bytes with another name inside their instruction
 //          (the inner one an illegal word): no entry point at either
@@ -238,6 +244,28 @@ Program Export() {
   return p;
 }
 
+Program Routines() {
+  Program p;
+  p.VarName = "routines";
+  p.Main("main").Exit("exit");
+  Blob &b = p.body;
+  b.Label("first").Words({0x7001, 0x4E75});             // moveq #1,d0; rts
+  b.Label("second").W(0x6100).WDisp("first");          // bsr.w first
+  b.Words({0x5240, 0x4E75});                           // addq.w #1,d0; rts
+  b.Label("main").Words({0x303B, 0x0026});            // move.w consts(pc,d0.w),d0
+  b.W(0x6100).WDisp("work");                           // bsr.w work
+  b.W(0x6100).WDisp("last");                           // bsr.w last
+  b.Words({0x2250, 0x4ED1});                           // movea.l (a0),a1; jmp (a1)
+  b.Words({0x7003, 0x4E75, 0x7004, 0x4E75});           // after the jump
+  b.Label("work").Words({0x7000, 0x4E75});             // moveq #0,d0; rts
+  b.Label("third").Words({0x7005, 0x4E75});            // moveq #5,d0; rts
+  b.Label("fourth").Words({0x5340, 0x66FC, 0x4E75});   // subq.w #1,d0; bne.s fourth; rts
+  b.Label("exit").W(0x4E75);
+  b.Label("consts").Words({0x7001, 0x4E75, 0x7002, 0x4E75});
+  b.Label("last").W(0x4E75);
+  return p;
+}
+
 Program Names() {
   Program p;
   p.VarName = "names";
@@ -273,5 +301,6 @@ int main(int argc, char **argv) {
   Write(Dir, "returns", Returns());
   Write(Dir, "export", Export());
   Write(Dir, "names", Names());
+  Write(Dir, "routines", Routines());
   return 0;
 }
