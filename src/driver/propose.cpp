@@ -1006,7 +1006,7 @@ bool DataOnly(sListing &L, word t) {
   return u != U.end() && (u->second.Bits & UseData);
 }
 
-// The targets of tables that a computed jump reads: a table of words or
+// The targets of tables that a computed jump or call reads: a table of words or
 // longwords (its address taken with lea or read with an index in the few
 // instructions before the jump) whose entries, added to the table or to
 // another address those instructions take, name code; and a table of bra
@@ -1020,9 +1020,10 @@ std::map<word, std::string> ReadTables(sListing &L) {
   for (std::size_t i = 0; i < L.Order.size(); ++i) {
     const word j = L.Order[i];
     sInstruction J;
-    if (!DecodeInstruction(&P.Prog.Image, j, J) || J.Row < 0 || MnemonicOf(J) != "jmp" ||
+    if (!DecodeInstruction(&P.Prog.Image, j, J) || J.Row < 0 || !IsJump(MnemonicOf(J)) ||
         J.NbOperands != 1)
       continue;
+    const std::string Jump = MnemonicOf(J) == "jmp" ? " that the jump at $" : " that the call at $";
     const tOperandMode m = J.Operands[0].Mode;
     if (m != ModeInd && m != ModeDisp && m != ModeIndex && m != ModePCIndex)
       continue;
@@ -1059,7 +1060,7 @@ std::map<word, std::string> ReadTables(sListing &L) {
             Limit = std::min(Limit, t);
           Out.emplace(static_cast<word>(At), "entry " + std::to_string(k) +
                                                  " of the table of branches at $" + Hex(T, 4) +
-                                                 " that the jump at $" + Hex(j, 4) + " goes into");
+                                                 Jump + Hex(j, 4) + " goes into");
         }
       }
     }
@@ -1088,7 +1089,7 @@ std::map<word, std::string> ReadTables(sListing &L) {
                         "case " + std::to_string(k) + " of the table of " +
                             (s == 2 ? "words" : "longwords") + " at $" + Hex(T, 4) +
                             (B == T ? "" : " (added to $" + Hex(B, 4) + ")") +
-                            " that the jump at $" + Hex(j, 4) + " reads");
+                            Jump + Hex(j, 4) + " reads");
           }
         }
     }
@@ -1513,11 +1514,14 @@ std::vector<sStopCandidate> StopCandidates(sListing &L, const std::set<word> &Fl
                        false, false, {}, {}});
       continue;
     }
-    if (L.Way[o] != tWay::Call || Done.count(o))
+    // A trap goes to its handler and comes back as a call does, or not at
+    // all: the same evidence tells.
+    const bool Trap = (I.Opcode & 0xFFF0) == 0x4E40;
+    if (!Trap && (L.Way[o] != tWay::Call || Done.count(o)))
       continue;
     // A routine that takes its return address: the bytes after the call
     // are its argument, a text, and the code goes on after it.
-    const std::int32_t t = Flow(L, o).second;
+    const std::int32_t t = Trap ? -1 : Flow(L, o).second;
     if (t >= 0 && L.Code(static_cast<std::size_t>(t)) && TakesReturnAddress(L, static_cast<word>(t))) {
       const std::int32_t Resume = InlineTextEnd(s);
       if (Resume >= 0 && (L.Code(s) || L.Cuts.count(s)))
@@ -1549,8 +1553,9 @@ std::vector<sStopCandidate> StopCandidates(sListing &L, const std::set<word> &Fl
     if (Evidence.empty() && Run.Lines.empty() && L.Cuts.count(s))
       Evidence = "the bytes after it read a stored longword reference as a word";
     if (!Evidence.empty())
-      Out.push_back({s, "the call at $" + Hex(o, 4) + " does not return: " + Evidence, false, false,
-                     {}, {}});
+      Out.push_back({s, std::string(Trap ? "the trap" : "the call") + " at $" + Hex(o, 4) +
+                            " does not return: " + Evidence,
+                     false, false, {}, {}});
   }
   // Exports that name data: their code reaches an illegal word, a name
   // inside one of its instructions or a branch to no code, or the program
