@@ -1427,13 +1427,18 @@ struct sRun {
   std::vector<word> Lines;
   std::size_t End; // the offset after the last one
 };
+bool IsTrap(std::size_t o) {
+  return o + 1 < P.Prog.Data.size() && (ToWord(P.Prog.Data.data() + o) & 0xFFF0) == 0x4E40;
+}
+
 sRun StraightRun(sListing &L, word o, const std::set<word> &FlowTargets) {
   sRun r{{}, o};
   std::size_t at = o;
   for (int n = 0; n < 64 && L.Code(at); ++n) {
-    // Another line leads here, or another call stands here: what follows
-    // is not this call's.
-    if ((n && FlowTargets.count(static_cast<word>(at))) || L.Way[at] == tWay::Call)
+    // Another line leads here, or another call or a trap stands here: what
+    // follows is not this call's.
+    if ((n && FlowTargets.count(static_cast<word>(at))) || L.Way[at] == tWay::Call ||
+        (n && IsTrap(at)))
       break;
     r.Lines.push_back(static_cast<word>(at));
     const tWay w = L.Way[at];
@@ -1516,7 +1521,7 @@ std::vector<sStopCandidate> StopCandidates(sListing &L, const std::set<word> &Fl
     }
     // A trap goes to its handler and comes back as a call does, or not at
     // all: the same evidence tells.
-    const bool Trap = (I.Opcode & 0xFFF0) == 0x4E40;
+    const bool Trap = IsTrap(o);
     if (!Trap && (L.Way[o] != tWay::Call || Done.count(o)))
       continue;
     // A routine that takes its return address: the bytes after the call
@@ -1759,7 +1764,8 @@ bool StopRoundWith(bool Shadow, tListing *Final = nullptr) {
     const std::string After =
         c.CutsSay && !Cur->Cuts.empty()
             ? "; the trace ran on from here into a stored longword reference read as a word"
-            : "; " + std::to_string(NbLost) + " instructions from here on become data";
+            : NbLost == 1 ? "; 1 instruction from here on becomes data"
+                          : "; " + std::to_string(NbLost) + " instructions from here on become data";
     P.Added.push_back({true, s, c.Why + After});
     Stops.insert(s);
     for (std::size_t k = 0; k < c.With.size(); ++k)

@@ -50,6 +50,9 @@
 //          way but that an indexed move reads, and bytes of the same form
 //          right after a jump through a register, where its table stands:
 //          no entry point at either
+// calls    a call through a table of word distances from the table
+//          (jsr 0(a0,d0.w)); a trap followed by ordinary code, and a trap
+//          that does not come back, followed by an illegal word
 // names    DB92 names on data: bytes that decode to a moveq falling into a
 //          routine, and bytes with another name inside their instruction
 //          (the inner one an illegal word): no entry point at either
@@ -266,6 +269,23 @@ Program Routines() {
   return p;
 }
 
+Program Calls() {
+  Program p;
+  p.VarName = "calls";
+  p.Main("main");
+  Blob &b = p.body;
+  b.Label("main").Words({0x4E41, 0xD040});         // trap #1; add.w d0,d0
+  b.W(0x41FA).WDisp("table");                      // lea table(pc),a0
+  b.Words({0x3030, 0x0000, 0x4EB0, 0x0000});       // move.w 0(a0,d0.w),d0; jsr 0(a0,d0.w)
+  b.Words({0x4A40, 0x6604});                       // tst.w d0; bne.s fine
+  b.Words({0x4E4F, 0xFFFF});                       // trap #15, then no instruction
+  b.Label("fine").W(0x4E75);                       // rts
+  b.Label("table").Words({0x0004, 0x0008});        // c0 - table, c1 - table
+  b.Label("c0").Words({0x7001, 0x4E75});           // moveq #1,d0; rts
+  b.Label("c1").Words({0x7002, 0x4E75});           // moveq #2,d0; rts
+  return p;
+}
+
 Program Names() {
   Program p;
   p.VarName = "names";
@@ -302,5 +322,6 @@ int main(int argc, char **argv) {
   Write(Dir, "export", Export());
   Write(Dir, "names", Names());
   Write(Dir, "routines", Routines());
+  Write(Dir, "calls", Calls());
   return 0;
 }
