@@ -599,20 +599,27 @@ std::map<word, word> Gaps(sListing &L) {
     if (Clean)
       Out[static_cast<word>(a)] = static_cast<word>(b);
   }
-  for (std::size_t i = 0; i + 1 < L.Order.size(); ++i) {
+  for (std::size_t i = 0; i < L.Order.size(); ++i) {
     const word o = L.Order[i];
     const std::size_t a = std::size_t(o) + L.Len[o];
-    const std::size_t b = L.Order[i + 1];
+    const std::size_t Next = i + 1 < L.Order.size() ? L.Order[i + 1] : Span;
     const tWay w = Flow(L, o, true).first;
-    if (a % 2 || b <= a || (w != tWay::Ret && w != tWay::Jump))
+    if (a % 2 || Next <= a || (w != tWay::Ret && w != tWay::Jump))
       continue;
-    bool Clean = true;
-    for (std::size_t x = a; x < b && Clean; ++x)
-      Clean = L.Data(x) && !(L.Bits[x] & BitLabel);
-    if (Clean)
+    // Up to the next code, or to the first name that the program gives to
+    // data before it: the functions of a program come before its constants.
+    std::size_t b = a;
+    while (b < Next && L.Data(b) && !(b > a && (L.Bits[b] & BitLabel)))
+      ++b;
+    if (b > a && !(L.Bits[a] & BitLabel) && (b == Next || (L.Bits[b] & BitLabel)))
       Out[static_cast<word>(a)] = static_cast<word>(b);
   }
   return Out;
+}
+
+// Where a gap that ends at b ends: the code there, or named data.
+std::string GapTo(const sListing &L, word b) {
+  return std::string(L.Code(b) ? " to the code at $" : " to the named data at $") + Hex(b, 4);
 }
 
 // The start of a reason about the gap from a: the unreferenced bytes from
@@ -844,9 +851,8 @@ std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd,
   if (!Ends(*Trial, New, *BaseL))
     return {};
   if (Gap)
-    return GapFrom(*BaseL, Cand) + " to the code at $" +
-           Hex(static_cast<unsigned>(GapEnd), 4) + " decode to one routine that fills them (" +
-           Count(New.size()) + ")";
+    return GapFrom(*BaseL, Cand) + GapTo(*BaseL, static_cast<word>(GapEnd)) +
+           " decode to one routine that fills them (" + Count(New.size()) + ")";
   return Why + " at $" + Hex(Cand, 4) + " decodes to a routine that ends (" + Count(New.size()) +
          ")";
 }
@@ -1248,7 +1254,7 @@ std::vector<sRecord> TrySequence(word a, word b) {
     for (word o : New)
       n += o >= s && o < e;
     Out.push_back({false, s,
-                   GapFrom(*BaseL, a) + " to the code at $" + Hex(b, 4) +
+                   GapFrom(*BaseL, a) + GapTo(*BaseL, b) +
                        " decode to " + std::to_string(Starts.size()) +
                        " routines back to back, each ending where the next begins; the " +
                        Ordinal(k + 1) + " runs to $" + Hex(static_cast<unsigned>(e), 4) + " (" +

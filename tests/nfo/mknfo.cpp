@@ -45,11 +45,12 @@
 // export   a library whose second export is a table that the first reads
 //          through a relocated address (it decodes to ori.b and rts)
 // routines functions that nothing calls, back to back: two right after the
-//          header, the second calling the first, and two after a routine
-//          that ends, before the exit routine; constants that decode the same
-//          way but that an indexed move reads, and bytes of the same form
-//          right after a jump through a register, where its table stands:
-//          no entry point at either
+//          header, the second calling the first, two after a routine that
+//          ends, before the exit routine, and two after the last routine,
+//          before data that a stored pointer names; constants that decode
+//          the same way but that an indexed move reads, and bytes of the same
+//          form right after a jump through a register, where its table
+//          stands: no entry point at either
 // calls    a call through a table of word distances from the table
 //          (jsr 0(a0,d0.w)); a trap followed by ordinary code, and a trap
 //          that does not come back, followed by an illegal word
@@ -251,6 +252,7 @@ Program Routines() {
   Program p;
   p.VarName = "routines";
   p.Main("main").Exit("exit");
+  p.Relocs = {Ref("ptr")};
   Blob &b = p.body;
   b.Label("first").Words({0x7001, 0x4E75});             // moveq #1,d0; rts
   b.Label("second").W(0x6100).WDisp("first");          // bsr.w first
@@ -266,6 +268,10 @@ Program Routines() {
   b.Label("exit").W(0x4E75);
   b.Label("consts").Words({0x7001, 0x4E75, 0x7002, 0x4E75});
   b.Label("last").W(0x4E75);
+  b.Label("fifth").Words({0x7007, 0x4E75});            // moveq #7,d0; rts
+  b.Label("sixth").Words({0x7008, 0x4E75});            // moveq #8,d0; rts
+  b.Label("named").Words({0xFFFF, 0xFFFF});            // no instruction
+  b.Label("ptr").LRef("named");
   return p;
 }
 
