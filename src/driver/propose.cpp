@@ -857,6 +857,64 @@ std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd,
          ")";
 }
 
+// gcc's switch table after the jmp d(pc,dN.w) I at j: the case targets in
+// order (those that Fits takes) and where the table ends. Before: the
+// offsets of the instructions before the jump, the nearest last.
+struct sSwitch {
+  std::vector<word> Cases;
+  std::size_t Table = 0, End = 0;
+};
+template <typename tFits>
+bool ReadSwitch(word j, const sInstruction &I, const std::vector<word> &Before, tFits Fits,
+                sSwitch &Out) {
+  const std::vector<byte> &d = P.Prog.Data;
+  if (I.Row < 0 || (I.Opcode & 0xFFC0) != 0x4EC0 || I.NbOperands != 1 ||
+      I.Operands[0].Mode != ModePCIndex)
+    return false;
+  const sOperand &op = I.Operands[0];
+  const int Index = op.Index & 7;
+  if ((op.Index & 8) || (op.Index & 16) || static_cast<std::int32_t>(op.Value) < 0)
+    return false;
+  const std::size_t Base = std::size_t(j) + 2 + static_cast<std::int32_t>(op.Value);
+  const std::size_t Table = std::size_t(j) + I.Length;
+  std::uint64_t Cases = 0;
+  bool Known = false;
+  for (std::size_t k = Before.size() >= 8 ? Before.size() - 8 : 0; k < Before.size(); ++k) {
+    sInstruction C;
+    if (!DecodeInstruction(&P.Prog.Image, Before[k], C) || C.Row < 0)
+      continue;
+    const word Cmp = C.Opcode & 0xFFC0;
+    if ((Cmp == 0x0C40 || Cmp == 0x0C80) && C.NbOperands == 2 &&
+        (C.Operands[0].Mode == ModeImm || C.Operands[0].Mode == ModeValue) &&
+        !P.Prog.Relocs.count(C.Operands[0].At) && C.Operands[1].Mode == ModeDn &&
+        C.Operands[1].Reg == Index) {
+      Cases = std::uint64_t(C.Operands[0].Value & 0xFFFFFFFFu) + 1;
+      Known = true;
+    }
+  }
+  Out = sSwitch{{}, Table, Table};
+  std::size_t Limit = Span;
+  for (std::uint64_t k = 0; k < (Known ? Cases : 256) && Table + 2 * k + 1 < d.size(); ++k) {
+    const std::size_t At = Table + 2 * k;
+    if (!Known && At >= Limit)
+      break;
+    const word e = ToWord(d.data() + At);
+    const word t = static_cast<word>(Base + static_cast<std::int16_t>(e));
+    if (t % 2 || !Fits(t))
+      break;
+    if (t > Table)
+      Limit = std::min<std::size_t>(Limit, t);
+    Out.Cases.push_back(t);
+    Out.End = At + 2;
+  }
+  return true;
+}
+
+std::string CaseWhy(std::size_t k, const sSwitch &w, word j) {
+  return "case " + std::to_string(k) + " of the switch table at $" +
+         Hex(static_cast<unsigned>(w.Table), 4) + " (jmp at $" + Hex(j, 4) + ")";
+}
+
 // The case targets of gcc's switch tables: jmp d(pc,dN.w), with a table of
 // words right after it that hold each case's distance from the jmp's base
 // (PC, the extension word, plus d). The number of cases comes from a cmpi.w
@@ -864,48 +922,16 @@ std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd,
 // names.
 std::map<word, std::string> TableTargets(sListing &L) {
   std::map<word, std::string> Out;
-  const std::vector<byte> &d = P.Prog.Data;
   for (std::size_t i = 0; i < L.Order.size(); ++i) {
     const word j = L.Order[i];
     sInstruction I;
-    if (!DecodeInstruction(&P.Prog.Image, j, I) || I.Row < 0 || (I.Opcode & 0xFFC0) != 0x4EC0 ||
-        I.NbOperands != 1 || I.Operands[0].Mode != ModePCIndex)
+    sSwitch w;
+    if (!DecodeInstruction(&P.Prog.Image, j, I) ||
+        !ReadSwitch(j, I, std::vector<word>(L.Order.begin() + (i >= 8 ? i - 8 : 0), L.Order.begin() + i),
+                    [&](word t) { return L.Data(t) || L.Code(t); }, w))
       continue;
-    const sOperand &op = I.Operands[0];
-    const int Index = op.Index & 7;
-    if ((op.Index & 8) || (op.Index & 16) || static_cast<std::int32_t>(op.Value) < 0)
-      continue;
-    const std::size_t Base = std::size_t(j) + 2 + static_cast<std::int32_t>(op.Value);
-    const std::size_t Table = std::size_t(j) + L.Len[j];
-    std::uint64_t Cases = 0;
-    bool Known = false;
-    for (std::size_t k = i >= 8 ? i - 8 : 0; k < i; ++k) {
-      sInstruction C;
-      if (!DecodeInstruction(&P.Prog.Image, L.Order[k], C) || C.Row < 0)
-        continue;
-      const word Cmp = C.Opcode & 0xFFC0;
-      if ((Cmp == 0x0C40 || Cmp == 0x0C80) && C.NbOperands == 2 &&
-          (C.Operands[0].Mode == ModeImm || C.Operands[0].Mode == ModeValue) &&
-          !P.Prog.Relocs.count(C.Operands[0].At) && C.Operands[1].Mode == ModeDn &&
-          C.Operands[1].Reg == Index) {
-        Cases = std::uint64_t(C.Operands[0].Value & 0xFFFFFFFFu) + 1;
-        Known = true;
-      }
-    }
-    std::size_t Limit = Span;
-    for (std::uint64_t k = 0; k < (Known ? Cases : 256) && Table + 2 * k + 1 < d.size(); ++k) {
-      const std::size_t At = Table + 2 * k;
-      if (!Known && At >= Limit)
-        break;
-      const word e = ToWord(d.data() + At);
-      const word t = static_cast<word>(Base + static_cast<std::int16_t>(e));
-      if (t % 2 || !(L.Data(t) || L.Code(t)))
-        break;
-      if (t > Table)
-        Limit = std::min<std::size_t>(Limit, t);
-      Out.emplace(t, "case " + std::to_string(k) + " of the switch table at $" +
-                         Hex(static_cast<unsigned>(Table), 4) + " (jmp at $" + Hex(j, 4) + ")");
-    }
+    for (std::size_t k = 0; k < w.Cases.size(); ++k)
+      Out.emplace(w.Cases[k], CaseWhy(k, w, j));
   }
   return Out;
 }
@@ -1108,23 +1134,39 @@ std::map<word, std::string> ReadTables(sListing &L) {
 // calls (a compiler that inlined them all still emits those that other
 // files may call): from each start the code, followed through its branches
 // and jumps but not its calls, ends with a return or a jump right where the
-// next routine begins, and the last right where the code goes on at b. Its
-// calls go to code or to an instruction of these routines. Empty when the
-// bytes are no such sequence.
-std::vector<word> SplitGap(const sListing &B, word a, word b) {
+// next routine begins, and the last right where the code goes on at b. A
+// routine may hold gcc's switch: the table after its jmp d(pc,dN.w) is part
+// of it, and its cases are followed too. Its calls go to code or to an
+// instruction of these routines. No routine when the bytes are no such
+// sequence.
+struct sCase {
+  word Target;
+  std::string Why;
+};
+struct sPiece {
+  word Start;
+  std::vector<sCase> Cases; // switch cases inside it, other than its start
+};
+struct sSplit {
+  std::vector<sPiece> Pieces;
+  std::vector<std::pair<std::size_t, std::size_t>> Tables; // the switch tables' bytes
+};
+sSplit SplitGap(const sListing &B, word a, word b) {
   const std::size_t First = a, Last = b;
-  std::vector<std::uint8_t> Own(Last - First, 0); // 1 a byte of a decoded line, 2 a line starts here
-  std::vector<word> Starts, Calls;
+  std::vector<std::uint8_t> Own(Last - First, 0); // 1 a byte of a decoded line or table, 2 a line starts here
+  sSplit Out;
+  std::vector<word> Calls;
   std::size_t s = First, Lines = 0;
   while (s < Last) {
-    if (Starts.size() >= 256)
+    if (Out.Pieces.size() >= 256)
       return {};
-    Starts.push_back(static_cast<word>(s));
+    Out.Pieces.push_back({static_cast<word>(s), {}});
     std::vector<std::size_t> Queue{s};
     std::size_t End = s;
     bool Closed = false; // the line that ends at End does not go on
     for (std::size_t q = 0; q < Queue.size(); ++q) {
       std::size_t o = Queue[q];
+      std::vector<word> Run; // the lines of this straight run, for a switch's bound
       for (;;) {
         if (o < s || o >= Last) {
           if (B.Code(o))
@@ -1155,6 +1197,29 @@ std::vector<word> SplitGap(const sListing &B, word a, word b) {
           End = o + I.Length;
           Closed = Leaves;
         }
+        sSwitch Sw;
+        if (ReadSwitch(static_cast<word>(o), I, Run,
+                       [&](word c) { return (c >= s && c < Last) || B.Code(c); }, Sw)) {
+          if (Sw.Cases.empty())
+            return {};
+          for (std::size_t x = Sw.Table; x < Sw.End; ++x) {
+            if (x >= Last || !B.Data(x) || (Own[x - First] & 1) || (B.Bits[x] & BitLabel) ||
+                P.Prog.RefSite[x])
+              return {};
+            Own[x - First] |= 1;
+          }
+          Out.Tables.push_back({Sw.Table, Sw.End});
+          if (Sw.End > End) {
+            End = Sw.End;
+            Closed = true;
+          }
+          for (std::size_t k = 0; k < Sw.Cases.size(); ++k) {
+            Queue.push_back(Sw.Cases[k]);
+            if (Sw.Cases[k] != s)
+              Out.Pieces.back().Cases.push_back({Sw.Cases[k], CaseWhy(k, Sw, static_cast<word>(o))});
+          }
+        }
+        Run.push_back(static_cast<word>(o));
         if (t >= 0 && w == tWay::Call)
           Calls.push_back(static_cast<word>(t));
         else if (t >= 0)
@@ -1171,12 +1236,12 @@ std::vector<word> SplitGap(const sListing &B, word a, word b) {
         return {};
     s = End;
   }
-  if (s != Last || Starts.size() < 2)
+  if (s != Last || Out.Pieces.size() < 2)
     return {};
   for (word t : Calls)
     if (!B.Code(t) && !(t >= First && t < Last && (Own[t - First] & 2)))
       return {};
-  return Starts;
+  return Out;
 }
 
 std::string Ordinal(std::size_t n) {
@@ -1189,9 +1254,10 @@ std::string Ordinal(std::size_t n) {
 }
 
 // Entry points at the starts of the routines that the gap [a, b) decodes
-// to, tried together: the records with their reasons, or none when the trial
-// does not list these routines filling the gap exactly (every byte of it in
-// one new line, no other byte), clean and ending.
+// to, and at the cases of their switches, tried together: the records with
+// their reasons, or none when the trial does not list these routines
+// filling the gap exactly (every byte of it in one new line or a switch
+// table, no other byte), clean and ending.
 std::vector<sRecord> TrySequence(word a, word b) {
   const tListing BaseL = Base();
   if (!BaseL->Data(a))
@@ -1208,12 +1274,18 @@ std::vector<sRecord> TrySequence(word a, word b) {
     if (w == tWay::Jump && t < 0)
       return {};
   }
-  const std::vector<word> Starts = SplitGap(*BaseL, a, b);
-  if (Starts.empty())
+  const sSplit Split = SplitGap(*BaseL, a, b);
+  if (Split.Pieces.empty())
     return {};
   std::vector<std::pair<bool, word>> Extra;
-  for (word s : Starts)
-    Extra.push_back({false, s});
+  std::set<word> Entered;
+  for (const sPiece &p : Split.Pieces)
+    if (Entered.insert(p.Start).second)
+      Extra.push_back({false, p.Start});
+  for (const sPiece &p : Split.Pieces)
+    for (const sCase &c : p.Cases)
+      if (Entered.insert(c.Target).second)
+        Extra.push_back({false, c.Target});
   const tListing Trial = Base(Extra);
   if (!Trial->Ok() || (Trial->Leftover && !BaseL->Leftover))
     return {};
@@ -1225,6 +1297,9 @@ std::vector<sRecord> TrySequence(word a, word b) {
     if (!BaseL->Code(o))
       New.push_back(o);
   std::vector<bool> Covered(Span, false);
+  for (const auto &[t0, t1] : Split.Tables)
+    for (std::size_t x = t0; x < t1; ++x)
+      Covered[x] = true;
   for (word o : New) {
     if (Trial->Bits[o] & BitIllegal)
       return {};
@@ -1244,21 +1319,27 @@ std::vector<sRecord> TrySequence(word a, word b) {
   }
   if (!Ends(*Trial, New, *BaseL))
     return {};
-  std::vector<sRecord> Out;
-  for (std::size_t k = 0; k < Starts.size(); ++k) {
-    const word s = Starts[k];
-    const std::size_t e = k + 1 < Starts.size() ? Starts[k + 1] : b;
-    if (!Trial->Code(s))
+  for (word e : Entered)
+    if (!Trial->Code(e))
       return {};
-    std::size_t n = 0;
+  std::vector<sRecord> Out;
+  Entered.clear();
+  const std::size_t n = Split.Pieces.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const word s = Split.Pieces[k].Start;
+    const std::size_t e = k + 1 < n ? Split.Pieces[k + 1].Start : b;
+    std::size_t Lines = 0;
     for (word o : New)
-      n += o >= s && o < e;
-    Out.push_back({false, s,
-                   GapFrom(*BaseL, a) + GapTo(*BaseL, b) +
-                       " decode to " + std::to_string(Starts.size()) +
-                       " routines back to back, each ending where the next begins; the " +
-                       Ordinal(k + 1) + " runs to $" + Hex(static_cast<unsigned>(e), 4) + " (" +
-                       Count(n) + ")"});
+      Lines += o >= s && o < e;
+    if (Entered.insert(s).second)
+      Out.push_back({false, s,
+                     GapFrom(*BaseL, a) + GapTo(*BaseL, b) + " decode to " + std::to_string(n) +
+                         " routines back to back, each ending where the next begins; the " +
+                         Ordinal(k + 1) + " runs to $" + Hex(static_cast<unsigned>(e), 4) + " (" +
+                         Count(Lines) + ")"});
+    for (const sCase &c : Split.Pieces[k].Cases)
+      if (Entered.insert(c.Target).second)
+        Out.push_back({false, c.Target, c.Why + ", in the routine at $" + Hex(s, 4)});
   }
   return Out;
 }

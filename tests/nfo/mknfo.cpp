@@ -46,8 +46,9 @@
 //          through a relocated address (it decodes to ori.b and rts)
 // routines functions that nothing calls, back to back: two right after the
 //          header, the second calling the first, two after a routine that
-//          ends, before the exit routine, and two after the last routine,
-//          before data that a stored pointer names; constants that decode
+//          ends, before the exit routine, and three after the last
+//          routine, the third with gcc's switch, before data that a stored
+//          pointer names; constants that decode
 //          the same way but that an indexed move reads, and bytes of the same
 //          form right after a jump through a register, where its table
 //          stands: no entry point at either
@@ -270,6 +271,10 @@ Program Routines() {
   b.Label("last").W(0x4E75);
   b.Label("fifth").Words({0x7007, 0x4E75});            // moveq #7,d0; rts
   b.Label("sixth").Words({0x7008, 0x4E75});            // moveq #8,d0; rts
+  b.Label("seventh").Words({0x0C40, 0x0001, 0x6216});  // cmpi.w #1,d0; bhi.s out
+  b.Words({0xD040, 0x303B, 0x0006, 0x4EFB, 0x0002});   // add.w d0,d0; move.w 6(pc,d0.w),d0; jmp 2(pc,d0.w)
+  b.Words({0x0004, 0x0008});                           // case0 - table, case1 - table
+  b.Words({0x7000, 0x4E75, 0x7001, 0x4E75, 0x4E75});   // case0, case1, out
   b.Label("named").Words({0xFFFF, 0xFFFF});            // no instruction
   b.Label("ptr").LRef("named");
   return p;
