@@ -1071,27 +1071,41 @@ std::map<word, std::string> ReadTables(sListing &L) {
           }
       }
     }
-    // A jump into a table of bra instructions.
+    // A jump into a table of bra instructions, or of jmp instructions (to a
+    // PC-relative or to an absolute, relocated address).
     if (m == ModePCIndex) {
       const word T = static_cast<word>(J.Operands[0].At + static_cast<std::int32_t>(J.Operands[0].Value));
       if (!(U[T].Bits & UseData) && L.Data(T) && T + 2u <= Size) {
-        const word First = ToWord(P.Prog.Data.data() + T);
-        const std::size_t Stride = First == 0x6000 ? 4 : (First >> 8) == 0x60 ? 2 : 0;
+        const byte *d = P.Prog.Data.data();
+        const word First = ToWord(d + T);
+        const std::size_t Stride = First == 0x6000 || First == 0x4EFA ? 4
+                                   : First == 0x4EF9                  ? 6
+                                   : (First >> 8) == 0x60             ? 2
+                                                                      : 0;
+        const bool Jumps = (First >> 8) == 0x4E;
         std::size_t Limit = Size;
         for (std::size_t k = 0; Stride && k < 256; ++k) {
           const std::size_t At = T + Stride * k;
           if (At + Stride > Size || At >= Limit)
             break;
-          const word w = ToWord(P.Prog.Data.data() + At);
-          if (Stride == 4 ? w != 0x6000 : ((w >> 8) != 0x60 || (w & 0xFF) == 0 || (w & 0xFF) == 0xFF))
+          const word w = ToWord(d + At);
+          if (Stride == 2 ? ((w >> 8) != 0x60 || (w & 0xFF) == 0 || (w & 0xFF) == 0xFF) : w != First)
             break;
-          const std::int32_t d = Stride == 4 ? static_cast<std::int16_t>(ToWord(P.Prog.Data.data() + At + 2))
-                                             : static_cast<std::int8_t>(w & 0xFF);
-          const std::size_t t = static_cast<word>(At + 2 + d);
+          std::size_t t;
+          if (Stride == 6) {
+            auto r = P.Prog.Relocs.find(static_cast<word>(At + 2));
+            if (r == P.Prog.Relocs.end())
+              break;
+            t = r->second;
+          } else {
+            const std::int32_t Disp = Stride == 4 ? static_cast<std::int16_t>(ToWord(d + At + 2))
+                                                  : static_cast<std::int8_t>(w & 0xFF);
+            t = static_cast<word>(At + 2 + Disp);
+          }
           if (t > At)
             Limit = std::min(Limit, t);
-          Out.emplace(static_cast<word>(At), "entry " + std::to_string(k) +
-                                                 " of the table of branches at $" + Hex(T, 4) +
+          Out.emplace(static_cast<word>(At), "entry " + std::to_string(k) + " of the table of " +
+                                                 (Jumps ? "jumps" : "branches") + " at $" + Hex(T, 4) +
                                                  Jump + Hex(j, 4) + " goes into");
         }
       }
@@ -1354,9 +1368,6 @@ bool EntryRound() {
       Names.emplace(t, "relocation target (pointer at $" + Hex(r, 4) + ")");
   for (auto &[t, Why] : TableTargets(*Start))
     Names.emplace(t, Why);
-  const std::map<word, word> GapsNow = Gaps(*Start);
-  for (const auto &[t, e] : GapsNow)
-    Names.emplace(t, "the bytes between two routines");
   // Addresses that the code takes with lea or pea and does not read as data.
   for (const auto &[t, u] : AddressUses(*Start)) {
     if (u.Bits & UseData)
@@ -1370,6 +1381,12 @@ bool EntryRound() {
   }
   for (auto &[t, Why] : ReadTables(*Start))
     Names.emplace(t, Why);
+  // The bytes between two routines, last: other evidence that names an
+  // offset tells more than where the bytes lie.
+  const std::string GapWhy = "the bytes between two routines";
+  const std::map<word, word> GapsNow = Gaps(*Start);
+  for (const auto &[t, e] : GapsNow)
+    Names.emplace(t, GapWhy);
   bool Taken = false;
   for (const auto &[Cand, Why] : Names) {
     const tListing BaseL = Base();
@@ -1377,7 +1394,8 @@ bool EntryRound() {
       continue;
     auto g = GapsNow.find(Cand);
     std::vector<word> Stops;
-    std::string Reason = TryEntry(Cand, Why, g == GapsNow.end() ? -1 : g->second, Stops);
+    std::string Reason =
+        TryEntry(Cand, Why, g == GapsNow.end() || Why != GapWhy ? -1 : g->second, Stops);
     if (!Reason.empty()) {
       P.Added.push_back({false, Cand, Reason});
       for (word x : Stops)

@@ -55,6 +55,9 @@
 // calls    a call through a table of word distances from the table
 //          (jsr 0(a0,d0.w)); a trap followed by ordinary code, and a trap
 //          that does not come back, followed by an illegal word
+// jumps    tables of jmp instructions that jmp 2(pc,d0.w) goes into: one of
+//          jmp d16(pc), four bytes an entry, one of jmp to absolute
+//          (relocated) addresses, six bytes an entry
 // names    DB92 names on data: bytes that decode to a moveq falling into a
 //          routine, and bytes with another name inside their instruction
 //          (the inner one an illegal word): no entry point at either
@@ -297,6 +300,26 @@ Program Calls() {
   return p;
 }
 
+Program Jumps() {
+  Program p;
+  p.VarName = "jumps";
+  p.Main("main");
+  p.Relocs = {Ref("r0"), Ref("r1")};
+  Blob &b = p.body;
+  b.Label("main").W(0x6100).WDisp("far");               // bsr.w far
+  b.Words({0xD040, 0xD040, 0x4EFB, 0x0002});            // add.w d0,d0 (twice); jmp 2(pc,d0.w)
+  b.W(0x4EFA).WDisp("k0").W(0x4EFA).WDisp("k1");        // jmp k0(pc); jmp k1(pc)
+  b.Label("k0").Words({0x7001, 0x4E75});                // moveq #1,d0; rts
+  b.Label("k1").Words({0x7002, 0x4E75});                // moveq #2,d0; rts
+  b.Label("far").Words({0x3200, 0xD040, 0xD041, 0xD040}); // d0 times six
+  b.Words({0x4EFB, 0x0002});                            // jmp 2(pc,d0.w)
+  b.W(0x4EF9).Label("r0").LRef("m0");                   // jmp m0
+  b.W(0x4EF9).Label("r1").LRef("m1");                   // jmp m1
+  b.Label("m0").Words({0x7003, 0x4E75});                // moveq #3,d0; rts
+  b.Label("m1").Words({0x7004, 0x4E75});                // moveq #4,d0; rts
+  return p;
+}
+
 Program Names() {
   Program p;
   p.VarName = "names";
@@ -334,5 +357,6 @@ int main(int argc, char **argv) {
   Write(Dir, "names", Names());
   Write(Dir, "routines", Routines());
   Write(Dir, "calls", Calls());
+  Write(Dir, "jumps", Jumps());
   return 0;
 }
