@@ -584,8 +584,8 @@ bool Ends(sListing &L, const std::vector<word> &New, const sListing &Known) {
 // The runs of data between the end of a routine (rts, a jump or a branch)
 // and the next code, unlabelled (nothing points into them): where a routine
 // that nothing calls, linked in with the others, lies. The bytes from the
-// end of the header to the first code count as well: the linker puts the
-// first section of code right there. Start -> end.
+// end of the header to the first code count as well: the program's first
+// section begins there, most often its code. Start -> end.
 std::map<word, word> Gaps(sListing &L) {
   std::map<word, word> Out;
   if (!L.Order.empty()) {
@@ -626,8 +626,8 @@ std::string GapTo(const sListing &L, word b) {
 // there, or from the end of the header when no code comes before them.
 std::string GapFrom(const sListing &L, word a) {
   const bool Header = L.Order.empty() || L.Order[0] > a;
-  return std::string("the unreferenced bytes from ") + (Header ? "the end of the header at $" : "$") +
-         Hex(a, 4);
+  return std::string("the unreferenced bytes from ") +
+         (Header ? "the end of the header at $" : "$") + Hex(a, 4);
 }
 
 bool Named(word o) { return P.Prog.Db92.count(o) || P.Prog.RelocTargets.count(o); }
@@ -926,9 +926,9 @@ std::map<word, std::string> TableTargets(sListing &L) {
     const word j = L.Order[i];
     sInstruction I;
     sSwitch w;
+    const std::vector<word> Before(L.Order.begin() + (i >= 8 ? i - 8 : 0), L.Order.begin() + i);
     if (!DecodeInstruction(&P.Prog.Image, j, I) ||
-        !ReadSwitch(j, I, std::vector<word>(L.Order.begin() + (i >= 8 ? i - 8 : 0), L.Order.begin() + i),
-                    [&](word t) { return L.Data(t) || L.Code(t); }, w))
+        !ReadSwitch(j, I, Before, [&](word t) { return L.Data(t) || L.Code(t); }, w))
       continue;
     for (std::size_t k = 0; k < w.Cases.size(); ++k)
       Out.emplace(w.Cases[k], CaseWhy(k, w, j));
@@ -1089,7 +1089,8 @@ std::map<word, std::string> ReadTables(sListing &L) {
           if (At + Stride > Size || At >= Limit)
             break;
           const word w = ToWord(d + At);
-          if (Stride == 2 ? ((w >> 8) != 0x60 || (w & 0xFF) == 0 || (w & 0xFF) == 0xFF) : w != First)
+          if (Stride == 2 ? (w >> 8) != 0x60 || (w & 0xFF) == 0 || (w & 0xFF) == 0xFF
+                          : w != First)
             break;
           std::size_t t;
           if (Stride == 6) {
@@ -1105,8 +1106,8 @@ std::map<word, std::string> ReadTables(sListing &L) {
           if (t > At)
             Limit = std::min(Limit, t);
           Out.emplace(static_cast<word>(At), "entry " + std::to_string(k) + " of the table of " +
-                                                 (Jumps ? "jumps" : "branches") + " at $" + Hex(T, 4) +
-                                                 Jump + Hex(j, 4) + " goes into");
+                                                 (Jumps ? "jumps" : "branches") + " at $" +
+                                                 Hex(T, 4) + Jump + Hex(j, 4) + " goes into");
         }
       }
     }
@@ -1167,7 +1168,8 @@ struct sSplit {
 };
 sSplit SplitGap(const sListing &B, word a, word b) {
   const std::size_t First = a, Last = b;
-  std::vector<std::uint8_t> Own(Last - First, 0); // 1 a byte of a decoded line or table, 2 a line starts here
+  // 1: a byte of a decoded line or of a switch table; 2: a line starts here.
+  std::vector<std::uint8_t> Own(Last - First, 0);
   sSplit Out;
   std::vector<word> Calls;
   std::size_t s = First, Lines = 0;
@@ -1230,7 +1232,8 @@ sSplit SplitGap(const sListing &B, word a, word b) {
           for (std::size_t k = 0; k < Sw.Cases.size(); ++k) {
             Queue.push_back(Sw.Cases[k]);
             if (Sw.Cases[k] != s)
-              Out.Pieces.back().Cases.push_back({Sw.Cases[k], CaseWhy(k, Sw, static_cast<word>(o))});
+              Out.Pieces.back().Cases.push_back(
+                  {Sw.Cases[k], CaseWhy(k, Sw, static_cast<word>(o))});
           }
         }
         Run.push_back(static_cast<word>(o));
@@ -1869,8 +1872,9 @@ bool StopRoundWith(bool Shadow, tListing *Final = nullptr) {
     const std::string After =
         c.CutsSay && !Cur->Cuts.empty()
             ? "; the trace ran on from here into a stored longword reference read as a word"
-            : NbLost == 1 ? "; 1 instruction from here on becomes data"
-                          : "; " + std::to_string(NbLost) + " instructions from here on become data";
+        : NbLost == 1
+            ? "; 1 instruction from here on becomes data"
+            : "; " + std::to_string(NbLost) + " instructions from here on become data";
     P.Added.push_back({true, s, c.Why + After});
     Stops.insert(s);
     for (std::size_t k = 0; k < c.With.size(); ++k)
