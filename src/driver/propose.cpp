@@ -1578,6 +1578,79 @@ bool TakesReturnAddress(sListing &L, word r) {
   return false;
 }
 
+// The bytes that a routine at r takes from right after its calls and
+// returns past, when a straight line of its instructions tells how many: it
+// pops its return address into aN, reads through (aN)+ and jumps to (aN);
+// or it leaves the return address on the stack and adds to it (addq.l or
+// addi.l #K,(a7)) before its rts. Calls in between are allowed where they
+// cannot change what it counts (aN one of a2 to a6, which the called
+// routines keep). -1 when the routine is not so.
+std::int32_t InlineArgBytes(sListing &L, word r) {
+  auto SizeOf = [](std::string_view Mn) {
+    return Mn.ends_with(".b") ? 1 : Mn.ends_with(".w") ? 2 : Mn.ends_with(".l") ? 4 : 0;
+  };
+  sInstruction I;
+  if (!L.Code(r) || !DecodeInstruction(&P.Prog.Image, r, I) || I.Row < 0)
+    return -1;
+  const std::string_view First = MnemonicOf(I);
+  const bool Pops = (First == "movea.l" || First == "move.l") && I.NbOperands == 2 &&
+                    I.Operands[0].Mode == ModePostInc && I.Operands[0].Reg == 7 &&
+                    I.Operands[1].Mode == ModeAn && I.Operands[1].Reg != 7;
+  const int Reg = Pops ? I.Operands[1].Reg : 7;
+  std::int64_t Skip = 0;
+  std::size_t o = Pops ? std::size_t(r) + L.Len[r] : r;
+  for (int n = 0; n < 32 && L.Code(o); ++n, o += L.Len[o]) {
+    if (!DecodeInstruction(&P.Prog.Image, static_cast<word>(o), I) || I.Row < 0)
+      return -1;
+    const std::string_view Mn = MnemonicOf(I);
+    if (Pops && I.Opcode == (0x4ED0 | Reg))
+      return Skip > 0 && Skip % 2 == 0 ? static_cast<std::int32_t>(Skip) : -1;
+    if (!Pops && I.Opcode == 0x4E75)
+      return Skip > 0 && Skip % 2 == 0 && Skip < std::int64_t(Span) ? static_cast<std::int32_t>(Skip) : -1;
+    const tWay w = L.Way[o];
+    if (w != tWay::Next && !(w == tWay::Call && (!Pops || Reg >= 2)))
+      return -1;
+    if (Mn.starts_with("movem"))
+      for (int i = 0; i < I.NbOperands; ++i)
+        if (I.Operands[i].Reg == Reg && I.Operands[i].Mode != ModeRegList &&
+            I.Operands[i].Mode != ModeAbsW && I.Operands[i].Mode != ModeAbsL)
+          return -1;
+    if (!Pops && (Mn == "addq.l" || Mn == "addi.l") && I.NbOperands == 2 &&
+        (I.Operands[0].Mode == ModeValue || I.Operands[0].Mode == ModeImm) &&
+        I.Operands[1].Mode == ModeInd && I.Operands[1].Reg == 7) {
+      Skip += I.Operands[0].Value;
+      continue;
+    }
+    for (int i = 0; i < I.NbOperands; ++i) {
+      const sOperand &op = I.Operands[i];
+      if (op.Reg != Reg)
+        continue;
+      const bool Last = i + 1 == I.NbOperands;
+      switch (op.Mode) {
+      case ModePostInc:
+        if (!Pops || SizeOf(Mn) == 0)
+          return -1;
+        Skip += SizeOf(Mn);
+        break;
+      case ModePreDec:
+        return -1;
+      case ModeAn:
+        if (Last || Mn == "exg")
+          return -1; // the register changes
+        break;
+      case ModeInd:
+        if (!Pops && Last && !Mn.starts_with("cmp") && !Mn.starts_with("tst") &&
+            !Mn.starts_with("btst"))
+          return -1; // the return address itself is written
+        break;
+      default:
+        break;
+      }
+    }
+  }
+  return -1;
+}
+
 // The end of a text passed inline at o: printable characters, a 0 byte, and
 // the code again at the next even offset; -1 when the bytes are no such text.
 std::int32_t InlineTextEnd(word o) {
@@ -1635,6 +1708,16 @@ std::vector<sStopCandidate> StopCandidates(sListing &L, const std::set<word> &Fl
     // A routine that takes its return address: the bytes after the call
     // are its argument, a text, and the code goes on after it.
     const std::int32_t t = Trap ? -1 : Flow(L, o).second;
+    if (const std::int32_t K = t >= 0 ? InlineArgBytes(L, static_cast<word>(t)) : -1; K > 0) {
+      if (L.Code(s) || L.Cuts.count(s))
+        Out.push_back({s,
+                       "the call at $" + Hex(o, 4) + " passes the " + std::to_string(K) +
+                           " bytes after it to the routine at $" + Hex(static_cast<unsigned>(t), 4) +
+                           ", which reads them through its return address and returns past them",
+                       false, false, {static_cast<word>(s + K)},
+                       {"the " + std::to_string(K) + " bytes passed to the call at $" + Hex(o, 4)}});
+      continue;
+    }
     if (t >= 0 && L.Code(static_cast<std::size_t>(t)) && TakesReturnAddress(L, static_cast<word>(t))) {
       const std::int32_t Resume = InlineTextEnd(s);
       if (Resume >= 0 && (L.Code(s) || L.Cuts.count(s)))

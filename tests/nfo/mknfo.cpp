@@ -58,6 +58,11 @@
 // jumps    tables of jmp instructions that jmp 2(pc,d0.w) goes into: one of
 //          jmp d16(pc), four bytes an entry, one of jmp to absolute
 //          (relocated) addresses, six bytes an entry
+// args     arguments in the bytes after a call: a word that the routine
+//          reads through the return address it pops and jumps past (the word
+//          and the next read as a text), a longword that the routine reads
+//          at its return address on the stack and adds 4 to, and bytes that
+//          a routine skips by a count it does not fix: no records there
 // names    DB92 names on data: bytes that decode to a moveq falling into a
 //          routine, and bytes with another name inside their instruction
 //          (the inner one an illegal word): no entry point at either
@@ -320,6 +325,24 @@ Program Jumps() {
   return p;
 }
 
+Program Args() {
+  Program p;
+  p.VarName = "args";
+  p.Main("main");
+  Blob &b = p.body;
+  b.Label("main").W(0x6100).WDisp("getw");           // bsr.w getw
+  b.Words({0x4E75, 0x3200});                         // its word; move.w d0,d1
+  b.W(0x6100).WDisp("getl");                         // bsr.w getl
+  b.Words({0x303C, 0x4E75, 0xD041});                 // its longword; add.w d1,d0
+  b.W(0x6100).WDisp("getn");                         // bsr.w getn
+  b.Words({0xFFFF, 0x4E75});                         // its word; rts
+  b.Label("getw").Words({0x205F, 0x3018, 0x4ED0});   // movea.l (a7)+,a0; move.w (a0)+,d0; jmp (a0)
+  b.Label("getl").Words({0x2057, 0x2010, 0x5897});   // movea.l (a7),a0; move.l (a0),d0; addq.l #4,(a7)
+  b.W(0x4E75);                                       // rts
+  b.Label("getn").Words({0x205F, 0xD0C0, 0x4ED0});   // movea.l (a7)+,a0; adda.w d0,a0; jmp (a0)
+  return p;
+}
+
 Program Names() {
   Program p;
   p.VarName = "names";
@@ -358,5 +381,6 @@ int main(int argc, char **argv) {
   Write(Dir, "routines", Routines());
   Write(Dir, "calls", Calls());
   Write(Dir, "jumps", Jumps());
+  Write(Dir, "args", Args());
   return 0;
 }
