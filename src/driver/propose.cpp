@@ -1611,10 +1611,12 @@ std::int32_t InlineArgBytes(sListing &L, word r) {
     if (w != tWay::Next && !(w == tWay::Call && (!Pops || Reg >= 2)))
       return -1;
     if (Mn.starts_with("movem"))
-      for (int i = 0; i < I.NbOperands; ++i)
-        if (I.Operands[i].Reg == Reg && I.Operands[i].Mode != ModeRegList &&
-            I.Operands[i].Mode != ModeAbsW && I.Operands[i].Mode != ModeAbsL)
-          return -1;
+      for (int i = 0; i < I.NbOperands; ++i) {
+        const sOperand &op = I.Operands[i];
+        if (op.Mode == ModeRegList ? (op.Value >> (8 + Reg)) & 1
+                                   : op.Reg == Reg && op.Mode != ModeAbsW && op.Mode != ModeAbsL)
+          return -1; // the register is loaded, or moves
+      }
     if (!Pops && (Mn == "addq.l" || Mn == "addi.l") && I.NbOperands == 2 &&
         (I.Operands[0].Mode == ModeValue || I.Operands[0].Mode == ModeImm) &&
         I.Operands[1].Mode == ModeInd && I.Operands[1].Reg == 7) {
