@@ -583,23 +583,51 @@ bool Ends(sListing &L, const std::vector<word> &New, const sListing &Known) {
 
 // The runs of data between the end of a routine (rts, a jump or a branch)
 // and the next code, unlabelled (nothing points into them): where a routine
-// that nothing calls, linked in with the others, lies. Start -> end.
+// that nothing calls, linked in with the others, lies. The bytes from the
+// end of the header to the first code count as well: the program's first
+// section begins there, most often its code. Start -> end.
 std::map<word, word> Gaps(sListing &L) {
   std::map<word, word> Out;
-  for (std::size_t i = 0; i + 1 < L.Order.size(); ++i) {
-    const word o = L.Order[i];
-    const std::size_t a = std::size_t(o) + L.Len[o];
-    const std::size_t b = L.Order[i + 1];
-    const tWay w = Flow(L, o, true).first;
-    if (a % 2 || b <= a || (w != tWay::Ret && w != tWay::Jump))
-      continue;
-    bool Clean = true;
+  if (!L.Order.empty()) {
+    std::size_t a = 0;
+    while (a < L.Order[0] && !L.Data(a) && !(L.Bits[a] & BitLabel))
+      ++a;
+    const std::size_t b = L.Order[0];
+    bool Clean = a < b && a % 2 == 0;
     for (std::size_t x = a; x < b && Clean; ++x)
       Clean = L.Data(x) && !(L.Bits[x] & BitLabel);
     if (Clean)
       Out[static_cast<word>(a)] = static_cast<word>(b);
   }
+  for (std::size_t i = 0; i < L.Order.size(); ++i) {
+    const word o = L.Order[i];
+    const std::size_t a = std::size_t(o) + L.Len[o];
+    const std::size_t Next = i + 1 < L.Order.size() ? L.Order[i + 1] : Span;
+    const tWay w = Flow(L, o, true).first;
+    if (a % 2 || Next <= a || (w != tWay::Ret && w != tWay::Jump))
+      continue;
+    // Up to the next code, or to the first name that the program gives to
+    // data before it: the functions of a program come before its constants.
+    std::size_t b = a;
+    while (b < Next && L.Data(b) && !(b > a && (L.Bits[b] & BitLabel)))
+      ++b;
+    if (b > a && !(L.Bits[a] & BitLabel) && (b == Next || (L.Bits[b] & BitLabel)))
+      Out[static_cast<word>(a)] = static_cast<word>(b);
+  }
   return Out;
+}
+
+// Where a gap that ends at b ends: the code there, or named data.
+std::string GapTo(const sListing &L, word b) {
+  return std::string(L.Code(b) ? " to the code at $" : " to the named data at $") + Hex(b, 4);
+}
+
+// The start of a reason about the gap from a: the unreferenced bytes from
+// there, or from the end of the header when no code comes before them.
+std::string GapFrom(const sListing &L, word a) {
+  const bool Header = L.Order.empty() || L.Order[0] > a;
+  return std::string("the unreferenced bytes from ") +
+         (Header ? "the end of the header at $" : "$") + Hex(a, 4);
 }
 
 bool Named(word o) { return P.Prog.Db92.count(o) || P.Prog.RelocTargets.count(o); }
@@ -823,11 +851,68 @@ std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd,
   if (!Ends(*Trial, New, *BaseL))
     return {};
   if (Gap)
-    return "the unreferenced bytes from $" + Hex(Cand, 4) + " to the code at $" +
-           Hex(static_cast<unsigned>(GapEnd), 4) + " decode to one routine that fills them (" +
-           Count(New.size()) + ")";
+    return GapFrom(*BaseL, Cand) + GapTo(*BaseL, static_cast<word>(GapEnd)) +
+           " decode to one routine that fills them (" + Count(New.size()) + ")";
   return Why + " at $" + Hex(Cand, 4) + " decodes to a routine that ends (" + Count(New.size()) +
          ")";
+}
+
+// gcc's switch table after the jmp d(pc,dN.w) I at j: the case targets in
+// order (those that Fits takes) and where the table ends. Before: the
+// offsets of the instructions before the jump, the nearest last.
+struct sSwitch {
+  std::vector<word> Cases;
+  std::size_t Table = 0, End = 0;
+};
+template <typename tFits>
+bool ReadSwitch(word j, const sInstruction &I, const std::vector<word> &Before, tFits Fits,
+                sSwitch &Out) {
+  const std::vector<byte> &d = P.Prog.Data;
+  if (I.Row < 0 || (I.Opcode & 0xFFC0) != 0x4EC0 || I.NbOperands != 1 ||
+      I.Operands[0].Mode != ModePCIndex)
+    return false;
+  const sOperand &op = I.Operands[0];
+  const int Index = op.Index & 7;
+  if ((op.Index & 8) || (op.Index & 16) || static_cast<std::int32_t>(op.Value) < 0)
+    return false;
+  const std::size_t Base = std::size_t(j) + 2 + static_cast<std::int32_t>(op.Value);
+  const std::size_t Table = std::size_t(j) + I.Length;
+  std::uint64_t Cases = 0;
+  bool Known = false;
+  for (std::size_t k = Before.size() >= 8 ? Before.size() - 8 : 0; k < Before.size(); ++k) {
+    sInstruction C;
+    if (!DecodeInstruction(&P.Prog.Image, Before[k], C) || C.Row < 0)
+      continue;
+    const word Cmp = C.Opcode & 0xFFC0;
+    if ((Cmp == 0x0C40 || Cmp == 0x0C80) && C.NbOperands == 2 &&
+        (C.Operands[0].Mode == ModeImm || C.Operands[0].Mode == ModeValue) &&
+        !P.Prog.Relocs.count(C.Operands[0].At) && C.Operands[1].Mode == ModeDn &&
+        C.Operands[1].Reg == Index) {
+      Cases = std::uint64_t(C.Operands[0].Value & 0xFFFFFFFFu) + 1;
+      Known = true;
+    }
+  }
+  Out = sSwitch{{}, Table, Table};
+  std::size_t Limit = Span;
+  for (std::uint64_t k = 0; k < (Known ? Cases : 256) && Table + 2 * k + 1 < d.size(); ++k) {
+    const std::size_t At = Table + 2 * k;
+    if (!Known && At >= Limit)
+      break;
+    const word e = ToWord(d.data() + At);
+    const word t = static_cast<word>(Base + static_cast<std::int16_t>(e));
+    if (t % 2 || !Fits(t))
+      break;
+    if (t > Table)
+      Limit = std::min<std::size_t>(Limit, t);
+    Out.Cases.push_back(t);
+    Out.End = At + 2;
+  }
+  return true;
+}
+
+std::string CaseWhy(std::size_t k, const sSwitch &w, word j) {
+  return "case " + std::to_string(k) + " of the switch table at $" +
+         Hex(static_cast<unsigned>(w.Table), 4) + " (jmp at $" + Hex(j, 4) + ")";
 }
 
 // The case targets of gcc's switch tables: jmp d(pc,dN.w), with a table of
@@ -837,48 +922,16 @@ std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd,
 // names.
 std::map<word, std::string> TableTargets(sListing &L) {
   std::map<word, std::string> Out;
-  const std::vector<byte> &d = P.Prog.Data;
   for (std::size_t i = 0; i < L.Order.size(); ++i) {
     const word j = L.Order[i];
     sInstruction I;
-    if (!DecodeInstruction(&P.Prog.Image, j, I) || I.Row < 0 || (I.Opcode & 0xFFC0) != 0x4EC0 ||
-        I.NbOperands != 1 || I.Operands[0].Mode != ModePCIndex)
+    sSwitch w;
+    const std::vector<word> Before(L.Order.begin() + (i >= 8 ? i - 8 : 0), L.Order.begin() + i);
+    if (!DecodeInstruction(&P.Prog.Image, j, I) ||
+        !ReadSwitch(j, I, Before, [&](word t) { return L.Data(t) || L.Code(t); }, w))
       continue;
-    const sOperand &op = I.Operands[0];
-    const int Index = op.Index & 7;
-    if ((op.Index & 8) || (op.Index & 16) || static_cast<std::int32_t>(op.Value) < 0)
-      continue;
-    const std::size_t Base = std::size_t(j) + 2 + static_cast<std::int32_t>(op.Value);
-    const std::size_t Table = std::size_t(j) + L.Len[j];
-    std::uint64_t Cases = 0;
-    bool Known = false;
-    for (std::size_t k = i >= 8 ? i - 8 : 0; k < i; ++k) {
-      sInstruction C;
-      if (!DecodeInstruction(&P.Prog.Image, L.Order[k], C) || C.Row < 0)
-        continue;
-      const word Cmp = C.Opcode & 0xFFC0;
-      if ((Cmp == 0x0C40 || Cmp == 0x0C80) && C.NbOperands == 2 &&
-          (C.Operands[0].Mode == ModeImm || C.Operands[0].Mode == ModeValue) &&
-          !P.Prog.Relocs.count(C.Operands[0].At) && C.Operands[1].Mode == ModeDn &&
-          C.Operands[1].Reg == Index) {
-        Cases = std::uint64_t(C.Operands[0].Value & 0xFFFFFFFFu) + 1;
-        Known = true;
-      }
-    }
-    std::size_t Limit = Span;
-    for (std::uint64_t k = 0; k < (Known ? Cases : 256) && Table + 2 * k + 1 < d.size(); ++k) {
-      const std::size_t At = Table + 2 * k;
-      if (!Known && At >= Limit)
-        break;
-      const word e = ToWord(d.data() + At);
-      const word t = static_cast<word>(Base + static_cast<std::int16_t>(e));
-      if (t % 2 || !(L.Data(t) || L.Code(t)))
-        break;
-      if (t > Table)
-        Limit = std::min<std::size_t>(Limit, t);
-      Out.emplace(t, "case " + std::to_string(k) + " of the switch table at $" +
-                         Hex(static_cast<unsigned>(Table), 4) + " (jmp at $" + Hex(j, 4) + ")");
-    }
+    for (std::size_t k = 0; k < w.Cases.size(); ++k)
+      Out.emplace(w.Cases[k], CaseWhy(k, w, j));
   }
   return Out;
 }
@@ -985,7 +1038,7 @@ bool DataOnly(sListing &L, word t) {
   return u != U.end() && (u->second.Bits & UseData);
 }
 
-// The targets of tables that a computed jump reads: a table of words or
+// The targets of tables that a computed jump or call reads: a table of words or
 // longwords (its address taken with lea or read with an index in the few
 // instructions before the jump) whose entries, added to the table or to
 // another address those instructions take, name code; and a table of bra
@@ -999,9 +1052,10 @@ std::map<word, std::string> ReadTables(sListing &L) {
   for (std::size_t i = 0; i < L.Order.size(); ++i) {
     const word j = L.Order[i];
     sInstruction J;
-    if (!DecodeInstruction(&P.Prog.Image, j, J) || J.Row < 0 || MnemonicOf(J) != "jmp" ||
+    if (!DecodeInstruction(&P.Prog.Image, j, J) || J.Row < 0 || !IsJump(MnemonicOf(J)) ||
         J.NbOperands != 1)
       continue;
+    const std::string Jump = MnemonicOf(J) == "jmp" ? " that the jump at $" : " that the call at $";
     const tOperandMode m = J.Operands[0].Mode;
     if (m != ModeInd && m != ModeDisp && m != ModeIndex && m != ModePCIndex)
       continue;
@@ -1017,28 +1071,43 @@ std::map<word, std::string> ReadTables(sListing &L) {
           }
       }
     }
-    // A jump into a table of bra instructions.
+    // A jump into a table of bra instructions, or of jmp instructions (to a
+    // PC-relative or to an absolute, relocated address).
     if (m == ModePCIndex) {
       const word T = static_cast<word>(J.Operands[0].At + static_cast<std::int32_t>(J.Operands[0].Value));
       if (!(U[T].Bits & UseData) && L.Data(T) && T + 2u <= Size) {
-        const word First = ToWord(P.Prog.Data.data() + T);
-        const std::size_t Stride = First == 0x6000 ? 4 : (First >> 8) == 0x60 ? 2 : 0;
+        const byte *d = P.Prog.Data.data();
+        const word First = ToWord(d + T);
+        const std::size_t Stride = First == 0x6000 || First == 0x4EFA ? 4
+                                   : First == 0x4EF9                  ? 6
+                                   : (First >> 8) == 0x60             ? 2
+                                                                      : 0;
+        const bool Jumps = (First >> 8) == 0x4E;
         std::size_t Limit = Size;
         for (std::size_t k = 0; Stride && k < 256; ++k) {
           const std::size_t At = T + Stride * k;
           if (At + Stride > Size || At >= Limit)
             break;
-          const word w = ToWord(P.Prog.Data.data() + At);
-          if (Stride == 4 ? w != 0x6000 : ((w >> 8) != 0x60 || (w & 0xFF) == 0 || (w & 0xFF) == 0xFF))
+          const word w = ToWord(d + At);
+          if (Stride == 2 ? (w >> 8) != 0x60 || (w & 0xFF) == 0 || (w & 0xFF) == 0xFF
+                          : w != First)
             break;
-          const std::int32_t d = Stride == 4 ? static_cast<std::int16_t>(ToWord(P.Prog.Data.data() + At + 2))
-                                             : static_cast<std::int8_t>(w & 0xFF);
-          const std::size_t t = static_cast<word>(At + 2 + d);
+          std::size_t t;
+          if (Stride == 6) {
+            auto r = P.Prog.Relocs.find(static_cast<word>(At + 2));
+            if (r == P.Prog.Relocs.end())
+              break;
+            t = r->second;
+          } else {
+            const std::int32_t Disp = Stride == 4 ? static_cast<std::int16_t>(ToWord(d + At + 2))
+                                                  : static_cast<std::int8_t>(w & 0xFF);
+            t = static_cast<word>(At + 2 + Disp);
+          }
           if (t > At)
             Limit = std::min(Limit, t);
-          Out.emplace(static_cast<word>(At), "entry " + std::to_string(k) +
-                                                 " of the table of branches at $" + Hex(T, 4) +
-                                                 " that the jump at $" + Hex(j, 4) + " goes into");
+          Out.emplace(static_cast<word>(At), "entry " + std::to_string(k) + " of the table of " +
+                                                 (Jumps ? "jumps" : "branches") + " at $" +
+                                                 Hex(T, 4) + Jump + Hex(j, 4) + " goes into");
         }
       }
     }
@@ -1067,10 +1136,227 @@ std::map<word, std::string> ReadTables(sListing &L) {
                         "case " + std::to_string(k) + " of the table of " +
                             (s == 2 ? "words" : "longwords") + " at $" + Hex(T, 4) +
                             (B == T ? "" : " (added to $" + Hex(B, 4) + ")") +
-                            " that the jump at $" + Hex(j, 4) + " reads");
+                            Jump + Hex(j, 4) + " reads");
           }
         }
     }
+  }
+  return Out;
+}
+
+// The routines that the bytes of a gap [a, b) decode to when they hold
+// more than one, back to back, as the linker puts functions that nothing
+// calls (a compiler that inlined them all still emits those that other
+// files may call): from each start the code, followed through its branches
+// and jumps but not its calls, ends with a return or a jump right where the
+// next routine begins, and the last right where the code goes on at b. A
+// routine may hold gcc's switch: the table after its jmp d(pc,dN.w) is part
+// of it, and its cases are followed too. Its calls go to code or to an
+// instruction of these routines. No routine when the bytes are no such
+// sequence.
+struct sCase {
+  word Target;
+  std::string Why;
+};
+struct sPiece {
+  word Start;
+  std::vector<sCase> Cases; // switch cases inside it, other than its start
+};
+struct sSplit {
+  std::vector<sPiece> Pieces;
+  std::vector<std::pair<std::size_t, std::size_t>> Tables; // the switch tables' bytes
+};
+sSplit SplitGap(const sListing &B, word a, word b) {
+  const std::size_t First = a, Last = b;
+  // 1: a byte of a decoded line or of a switch table; 2: a line starts here.
+  std::vector<std::uint8_t> Own(Last - First, 0);
+  sSplit Out;
+  std::vector<word> Calls;
+  std::size_t s = First, Lines = 0;
+  while (s < Last) {
+    if (Out.Pieces.size() >= 256)
+      return {};
+    Out.Pieces.push_back({static_cast<word>(s), {}});
+    std::vector<std::size_t> Queue{s};
+    std::size_t End = s;
+    bool Closed = false; // the line that ends at End does not go on
+    for (std::size_t q = 0; q < Queue.size(); ++q) {
+      std::size_t o = Queue[q];
+      std::vector<word> Run; // the lines of this straight run, for a switch's bound
+      for (;;) {
+        if (o < s || o >= Last) {
+          if (B.Code(o))
+            break; // a jump to code that is there already
+          return {};
+        }
+        if (Own[o - First] & 2)
+          break;
+        if (Own[o - First] & 1)
+          return {}; // into the middle of a line
+        sInstruction I;
+        if (!DecodeInstruction(&P.Prog.Image, static_cast<word>(o), I) || I.Row < 0 || I.Overrun ||
+            ++Lines > 20000)
+          return {};
+        for (std::size_t x = o; x < o + I.Length; ++x) {
+          if (x >= Last || !B.Data(x) || (Own[x - First] & 1))
+            return {};
+          if (x > o && (B.Bits[x] & BitLabel))
+            return {};
+          if (P.Prog.RefSite[x] && !B.Leftover && !ShowsReference(I, static_cast<word>(x)))
+            return {};
+          Own[x - First] |= 1;
+        }
+        Own[o - First] |= 2;
+        const auto [w, t] = WayOf(I);
+        const bool Leaves = w == tWay::Ret || w == tWay::Jump;
+        if (o + I.Length > End) {
+          End = o + I.Length;
+          Closed = Leaves;
+        }
+        sSwitch Sw;
+        if (ReadSwitch(static_cast<word>(o), I, Run,
+                       [&](word c) { return (c >= s && c < Last) || B.Code(c); }, Sw)) {
+          if (Sw.Cases.empty())
+            return {};
+          for (std::size_t x = Sw.Table; x < Sw.End; ++x) {
+            if (x >= Last || !B.Data(x) || (Own[x - First] & 1) || (B.Bits[x] & BitLabel) ||
+                P.Prog.RefSite[x])
+              return {};
+            Own[x - First] |= 1;
+          }
+          Out.Tables.push_back({Sw.Table, Sw.End});
+          if (Sw.End > End) {
+            End = Sw.End;
+            Closed = true;
+          }
+          for (std::size_t k = 0; k < Sw.Cases.size(); ++k) {
+            Queue.push_back(Sw.Cases[k]);
+            if (Sw.Cases[k] != s)
+              Out.Pieces.back().Cases.push_back(
+                  {Sw.Cases[k], CaseWhy(k, Sw, static_cast<word>(o))});
+          }
+        }
+        Run.push_back(static_cast<word>(o));
+        if (t >= 0 && w == tWay::Call)
+          Calls.push_back(static_cast<word>(t));
+        else if (t >= 0)
+          Queue.push_back(static_cast<std::size_t>(t));
+        if (Leaves)
+          break;
+        o += I.Length;
+      }
+    }
+    if (!Closed)
+      return {};
+    for (std::size_t x = s; x < End; ++x)
+      if (!(Own[x - First] & 1))
+        return {};
+    s = End;
+  }
+  if (s != Last || Out.Pieces.size() < 2)
+    return {};
+  for (word t : Calls)
+    if (!B.Code(t) && !(t >= First && t < Last && (Own[t - First] & 2)))
+      return {};
+  return Out;
+}
+
+std::string Ordinal(std::size_t n) {
+  const char *Suffix = n % 100 / 10 == 1 ? "th"
+                       : n % 10 == 1     ? "st"
+                       : n % 10 == 2     ? "nd"
+                       : n % 10 == 3     ? "rd"
+                                         : "th";
+  return std::to_string(n) + Suffix;
+}
+
+// Entry points at the starts of the routines that the gap [a, b) decodes
+// to, and at the cases of their switches, tried together: the records with
+// their reasons, or none when the trial does not list these routines
+// filling the gap exactly (every byte of it in one new line or a switch
+// table, no other byte), clean and ending.
+std::vector<sRecord> TrySequence(word a, word b) {
+  const tListing BaseL = Base();
+  if (!BaseL->Data(a))
+    return {}; // taken by an earlier sequence of the round
+  // Bytes that the code reads as data are no routine; nor are those right
+  // after a jump to a computed address, where its table stands.
+  for (const auto &[t, u] : AddressUses(*BaseL))
+    if (t >= a && t < b && (u.Bits & UseData))
+      return {};
+  if (auto Next = std::lower_bound(BaseL->Order.begin(), BaseL->Order.end(), a);
+      Next != BaseL->Order.begin()) {
+    const word Before = *(Next - 1);
+    const auto [w, t] = Flow(*BaseL, Before, true);
+    if (w == tWay::Jump && t < 0)
+      return {};
+  }
+  const sSplit Split = SplitGap(*BaseL, a, b);
+  if (Split.Pieces.empty())
+    return {};
+  std::vector<std::pair<bool, word>> Extra;
+  std::set<word> Entered;
+  for (const sPiece &p : Split.Pieces)
+    if (Entered.insert(p.Start).second)
+      Extra.push_back({false, p.Start});
+  for (const sPiece &p : Split.Pieces)
+    for (const sCase &c : p.Cases)
+      if (Entered.insert(c.Target).second)
+        Extra.push_back({false, c.Target});
+  const tListing Trial = Base(Extra);
+  if (!Trial->Ok() || (Trial->Leftover && !BaseL->Leftover))
+    return {};
+  for (word o : BaseL->Order)
+    if (!Trial->Code(o))
+      return {};
+  std::vector<word> New;
+  for (word o : Trial->Order)
+    if (!BaseL->Code(o))
+      New.push_back(o);
+  std::vector<bool> Covered(Span, false);
+  for (const auto &[t0, t1] : Split.Tables)
+    for (std::size_t x = t0; x < t1; ++x)
+      Covered[x] = true;
+  for (word o : New) {
+    if (Trial->Bits[o] & BitIllegal)
+      return {};
+    for (std::size_t x = o; x < std::size_t(o) + Trial->Len[o]; ++x) {
+      if (x >= Span || !BaseL->Data(x) || Covered[x])
+        return {};
+      Covered[x] = true;
+    }
+  }
+  for (std::size_t x = 0; x < Span; ++x)
+    if (Covered[x] != (x >= a && x < b))
+      return {};
+  for (word o : New) {
+    const std::int32_t t = Flow(*Trial, o).second;
+    if (t >= 0 && !Trial->Code(static_cast<std::size_t>(t)))
+      return {};
+  }
+  if (!Ends(*Trial, New, *BaseL))
+    return {};
+  for (word e : Entered)
+    if (!Trial->Code(e))
+      return {};
+  std::vector<sRecord> Out;
+  Entered.clear();
+  const std::size_t n = Split.Pieces.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const word s = Split.Pieces[k].Start;
+    const std::size_t e = k + 1 < n ? Split.Pieces[k + 1].Start : b;
+    std::size_t Lines = 0;
+    for (word o : New)
+      Lines += o >= s && o < e;
+    if (Entered.insert(s).second)
+      Out.push_back({false, s,
+                     GapFrom(*BaseL, a) + GapTo(*BaseL, b) + " decode to " + std::to_string(n) +
+                         " routines back to back, each ending where the next begins; the " +
+                         Ordinal(k + 1) + " runs to $" + Hex(static_cast<unsigned>(e), 4) + " (" +
+                         Count(Lines) + ")"});
+    for (const sCase &c : Split.Pieces[k].Cases)
+      if (Entered.insert(c.Target).second)
+        Out.push_back({false, c.Target, c.Why + ", in the routine at $" + Hex(s, 4)});
   }
   return Out;
 }
@@ -1085,9 +1371,6 @@ bool EntryRound() {
       Names.emplace(t, "relocation target (pointer at $" + Hex(r, 4) + ")");
   for (auto &[t, Why] : TableTargets(*Start))
     Names.emplace(t, Why);
-  const std::map<word, word> GapsNow = Gaps(*Start);
-  for (const auto &[t, e] : GapsNow)
-    Names.emplace(t, "the bytes between two routines");
   // Addresses that the code takes with lea or pea and does not read as data.
   for (const auto &[t, u] : AddressUses(*Start)) {
     if (u.Bits & UseData)
@@ -1101,6 +1384,12 @@ bool EntryRound() {
   }
   for (auto &[t, Why] : ReadTables(*Start))
     Names.emplace(t, Why);
+  // The bytes between two routines, last: other evidence that names an
+  // offset tells more than where the bytes lie.
+  const std::string GapWhy = "the bytes between two routines";
+  const std::map<word, word> GapsNow = Gaps(*Start);
+  for (const auto &[t, e] : GapsNow)
+    Names.emplace(t, GapWhy);
   bool Taken = false;
   for (const auto &[Cand, Why] : Names) {
     const tListing BaseL = Base();
@@ -1108,7 +1397,8 @@ bool EntryRound() {
       continue;
     auto g = GapsNow.find(Cand);
     std::vector<word> Stops;
-    std::string Reason = TryEntry(Cand, Why, g == GapsNow.end() ? -1 : g->second, Stops);
+    std::string Reason =
+        TryEntry(Cand, Why, g == GapsNow.end() || Why != GapWhy ? -1 : g->second, Stops);
     if (!Reason.empty()) {
       P.Added.push_back({false, Cand, Reason});
       for (word x : Stops)
@@ -1116,6 +1406,19 @@ bool EntryRound() {
                                         " ends with the rte or rtr right before it"});
       Taken = true;
     }
+  }
+  if (Taken)
+    return true;
+  // Gaps that hold several routines, once the evidence that names code has
+  // all been taken: a name inside a gap (a case of a switch table) tells
+  // better where its code starts than a decoding of the bytes does.
+  const tListing Now = Base();
+  for (const auto &[a, b] : Gaps(*Now)) {
+    if (Named(a))
+      continue;
+    const std::vector<sRecord> Seq = TrySequence(a, b);
+    P.Added.insert(P.Added.end(), Seq.begin(), Seq.end());
+    Taken = Taken || !Seq.empty();
   }
   return Taken;
 }
@@ -1232,13 +1535,18 @@ struct sRun {
   std::vector<word> Lines;
   std::size_t End; // the offset after the last one
 };
+bool IsTrap(std::size_t o) {
+  return o + 1 < P.Prog.Data.size() && (ToWord(P.Prog.Data.data() + o) & 0xFFF0) == 0x4E40;
+}
+
 sRun StraightRun(sListing &L, word o, const std::set<word> &FlowTargets) {
   sRun r{{}, o};
   std::size_t at = o;
   for (int n = 0; n < 64 && L.Code(at); ++n) {
-    // Another line leads here, or another call stands here: what follows
-    // is not this call's.
-    if ((n && FlowTargets.count(static_cast<word>(at))) || L.Way[at] == tWay::Call)
+    // Another line leads here, or another call or a trap stands here: what
+    // follows is not this call's.
+    if ((n && FlowTargets.count(static_cast<word>(at))) || L.Way[at] == tWay::Call ||
+        (n && IsTrap(at)))
       break;
     r.Lines.push_back(static_cast<word>(at));
     const tWay w = L.Way[at];
@@ -1268,6 +1576,81 @@ bool TakesReturnAddress(sListing &L, word r) {
     o += L.Len[o];
   }
   return false;
+}
+
+// The bytes that a routine at r takes from right after its calls and
+// returns past, when a straight line of its instructions tells how many: it
+// pops its return address into aN, reads through (aN)+ and jumps to (aN);
+// or it leaves the return address on the stack and adds to it (addq.l or
+// addi.l #K,(a7)) before its rts. Calls in between are allowed where they
+// cannot change what it counts (aN one of a2 to a6, which the called
+// routines keep). -1 when the routine is not so.
+std::int32_t InlineArgBytes(sListing &L, word r) {
+  auto SizeOf = [](std::string_view Mn) {
+    return Mn.ends_with(".b") ? 1 : Mn.ends_with(".w") ? 2 : Mn.ends_with(".l") ? 4 : 0;
+  };
+  sInstruction I;
+  if (!L.Code(r) || !DecodeInstruction(&P.Prog.Image, r, I) || I.Row < 0)
+    return -1;
+  const std::string_view First = MnemonicOf(I);
+  const bool Pops = (First == "movea.l" || First == "move.l") && I.NbOperands == 2 &&
+                    I.Operands[0].Mode == ModePostInc && I.Operands[0].Reg == 7 &&
+                    I.Operands[1].Mode == ModeAn && I.Operands[1].Reg != 7;
+  const int Reg = Pops ? I.Operands[1].Reg : 7;
+  std::int64_t Skip = 0;
+  std::size_t o = Pops ? std::size_t(r) + L.Len[r] : r;
+  for (int n = 0; n < 32 && L.Code(o); ++n, o += L.Len[o]) {
+    if (!DecodeInstruction(&P.Prog.Image, static_cast<word>(o), I) || I.Row < 0)
+      return -1;
+    const std::string_view Mn = MnemonicOf(I);
+    if (Pops && I.Opcode == (0x4ED0 | Reg))
+      return Skip > 0 && Skip % 2 == 0 ? static_cast<std::int32_t>(Skip) : -1;
+    if (!Pops && I.Opcode == 0x4E75)
+      return Skip > 0 && Skip % 2 == 0 && Skip < std::int64_t(Span) ? static_cast<std::int32_t>(Skip) : -1;
+    const tWay w = L.Way[o];
+    if (w != tWay::Next && !(w == tWay::Call && (!Pops || Reg >= 2)))
+      return -1;
+    if (Mn.starts_with("movem"))
+      for (int i = 0; i < I.NbOperands; ++i) {
+        const sOperand &op = I.Operands[i];
+        if (op.Mode == ModeRegList ? (op.Value >> (8 + Reg)) & 1
+                                   : op.Reg == Reg && op.Mode != ModeAbsW && op.Mode != ModeAbsL)
+          return -1; // the register is loaded, or moves
+      }
+    if (!Pops && (Mn == "addq.l" || Mn == "addi.l") && I.NbOperands == 2 &&
+        (I.Operands[0].Mode == ModeValue || I.Operands[0].Mode == ModeImm) &&
+        I.Operands[1].Mode == ModeInd && I.Operands[1].Reg == 7) {
+      Skip += I.Operands[0].Value;
+      continue;
+    }
+    for (int i = 0; i < I.NbOperands; ++i) {
+      const sOperand &op = I.Operands[i];
+      if (op.Reg != Reg)
+        continue;
+      const bool Last = i + 1 == I.NbOperands;
+      switch (op.Mode) {
+      case ModePostInc:
+        if (!Pops || SizeOf(Mn) == 0)
+          return -1;
+        Skip += SizeOf(Mn);
+        break;
+      case ModePreDec:
+        return -1;
+      case ModeAn:
+        if (Last || Mn == "exg")
+          return -1; // the register changes
+        break;
+      case ModeInd:
+        if (!Pops && Last && !Mn.starts_with("cmp") && !Mn.starts_with("tst") &&
+            !Mn.starts_with("btst"))
+          return -1; // the return address itself is written
+        break;
+      default:
+        break;
+      }
+    }
+  }
+  return -1;
 }
 
 // The end of a text passed inline at o: printable characters, a 0 byte, and
@@ -1319,11 +1702,24 @@ std::vector<sStopCandidate> StopCandidates(sListing &L, const std::set<word> &Fl
                        false, false, {}, {}});
       continue;
     }
-    if (L.Way[o] != tWay::Call || Done.count(o))
+    // A trap goes to its handler and comes back as a call does, or not at
+    // all: the same evidence tells.
+    const bool Trap = IsTrap(o);
+    if (!Trap && (L.Way[o] != tWay::Call || Done.count(o)))
       continue;
     // A routine that takes its return address: the bytes after the call
     // are its argument, a text, and the code goes on after it.
-    const std::int32_t t = Flow(L, o).second;
+    const std::int32_t t = Trap ? -1 : Flow(L, o).second;
+    if (const std::int32_t K = t >= 0 ? InlineArgBytes(L, static_cast<word>(t)) : -1; K > 0) {
+      if (L.Code(s) || L.Cuts.count(s))
+        Out.push_back({s,
+                       "the call at $" + Hex(o, 4) + " passes the " + std::to_string(K) +
+                           " bytes after it to the routine at $" + Hex(static_cast<unsigned>(t), 4) +
+                           ", which reads them through its return address and returns past them",
+                       false, false, {static_cast<word>(s + K)},
+                       {"the " + std::to_string(K) + " bytes passed to the call at $" + Hex(o, 4)}});
+      continue;
+    }
     if (t >= 0 && L.Code(static_cast<std::size_t>(t)) && TakesReturnAddress(L, static_cast<word>(t))) {
       const std::int32_t Resume = InlineTextEnd(s);
       if (Resume >= 0 && (L.Code(s) || L.Cuts.count(s)))
@@ -1355,8 +1751,9 @@ std::vector<sStopCandidate> StopCandidates(sListing &L, const std::set<word> &Fl
     if (Evidence.empty() && Run.Lines.empty() && L.Cuts.count(s))
       Evidence = "the bytes after it read a stored longword reference as a word";
     if (!Evidence.empty())
-      Out.push_back({s, "the call at $" + Hex(o, 4) + " does not return: " + Evidence, false, false,
-                     {}, {}});
+      Out.push_back({s, std::string(Trap ? "the trap" : "the call") + " at $" + Hex(o, 4) +
+                            " does not return: " + Evidence,
+                     false, false, {}, {}});
   }
   // Exports that name data: their code reaches an illegal word, a name
   // inside one of its instructions or a branch to no code, or the program
@@ -1560,6 +1957,8 @@ bool StopRoundWith(bool Shadow, tListing *Final = nullptr) {
     const std::string After =
         c.CutsSay && !Cur->Cuts.empty()
             ? "; the trace ran on from here into a stored longword reference read as a word"
+        : NbLost == 1
+            ? "; 1 instruction from here on becomes data"
             : "; " + std::to_string(NbLost) + " instructions from here on become data";
     P.Added.push_back({true, s, c.Why + After});
     Stops.insert(s);

@@ -44,6 +44,25 @@
 //          that does not return (its text decodes to an illegal word)
 // export   a library whose second export is a table that the first reads
 //          through a relocated address (it decodes to ori.b and rts)
+// routines functions that nothing calls, back to back: two right after the
+//          header, the second calling the first, two after a routine that
+//          ends, before the exit routine, and three after the last
+//          routine, the third with gcc's switch, before data that a stored
+//          pointer names; constants that decode
+//          the same way but that an indexed move reads, and bytes of the same
+//          form right after a jump through a register, where its table
+//          stands: no entry point at either
+// calls    a call through a table of word distances from the table
+//          (jsr 0(a0,d0.w)); a trap followed by ordinary code, and a trap
+//          that does not come back, followed by an illegal word
+// jumps    tables of jmp instructions that jmp 2(pc,d0.w) goes into: one of
+//          jmp d16(pc), four bytes an entry, one of jmp to absolute
+//          (relocated) addresses, six bytes an entry
+// args     arguments in the bytes after a call: a word that the routine
+//          reads through the return address it pops and jumps past (the word
+//          and the next read as a text), a longword that the routine reads
+//          at its return address on the stack and adds 4 to, and bytes that
+//          a routine skips by a count it does not fix: no records there
 // names    DB92 names on data: bytes that decode to a moveq falling into a
 //          routine, and bytes with another name inside their instruction
 //          (the inner one an illegal word): no entry point at either
@@ -238,6 +257,92 @@ Program Export() {
   return p;
 }
 
+Program Routines() {
+  Program p;
+  p.VarName = "routines";
+  p.Main("main").Exit("exit");
+  p.Relocs = {Ref("ptr")};
+  Blob &b = p.body;
+  b.Label("first").Words({0x7001, 0x4E75});             // moveq #1,d0; rts
+  b.Label("second").W(0x6100).WDisp("first");          // bsr.w first
+  b.Words({0x5240, 0x4E75});                           // addq.w #1,d0; rts
+  b.Label("main").Words({0x303B, 0x0026});            // move.w consts(pc,d0.w),d0
+  b.W(0x6100).WDisp("work");                           // bsr.w work
+  b.W(0x6100).WDisp("last");                           // bsr.w last
+  b.Words({0x2250, 0x4ED1});                           // movea.l (a0),a1; jmp (a1)
+  b.Words({0x7003, 0x4E75, 0x7004, 0x4E75});           // after the jump
+  b.Label("work").Words({0x7000, 0x4E75});             // moveq #0,d0; rts
+  b.Label("third").Words({0x7005, 0x4E75});            // moveq #5,d0; rts
+  b.Label("fourth").Words({0x5340, 0x66FC, 0x4E75});   // subq.w #1,d0; bne.s fourth; rts
+  b.Label("exit").W(0x4E75);
+  b.Label("consts").Words({0x7001, 0x4E75, 0x7002, 0x4E75});
+  b.Label("last").W(0x4E75);
+  b.Label("fifth").Words({0x7007, 0x4E75});            // moveq #7,d0; rts
+  b.Label("sixth").Words({0x7008, 0x4E75});            // moveq #8,d0; rts
+  b.Label("seventh").Words({0x0C40, 0x0001, 0x6216});  // cmpi.w #1,d0; bhi.s out
+  b.Words({0xD040, 0x303B, 0x0006, 0x4EFB, 0x0002});   // add.w d0,d0; move.w 6(pc,d0.w),d0; jmp 2(pc,d0.w)
+  b.Words({0x0004, 0x0008});                           // case0 - table, case1 - table
+  b.Words({0x7000, 0x4E75, 0x7001, 0x4E75, 0x4E75});   // case0, case1, out
+  b.Label("named").Words({0xFFFF, 0xFFFF});            // no instruction
+  b.Label("ptr").LRef("named");
+  return p;
+}
+
+Program Calls() {
+  Program p;
+  p.VarName = "calls";
+  p.Main("main");
+  Blob &b = p.body;
+  b.Label("main").Words({0x4E41, 0xD040});         // trap #1; add.w d0,d0
+  b.W(0x41FA).WDisp("table");                      // lea table(pc),a0
+  b.Words({0x3030, 0x0000, 0x4EB0, 0x0000});       // move.w 0(a0,d0.w),d0; jsr 0(a0,d0.w)
+  b.Words({0x4A40, 0x6604});                       // tst.w d0; bne.s fine
+  b.Words({0x4E4F, 0xFFFF});                       // trap #15, then no instruction
+  b.Label("fine").W(0x4E75);                       // rts
+  b.Label("table").Words({0x0004, 0x0008});        // c0 - table, c1 - table
+  b.Label("c0").Words({0x7001, 0x4E75});           // moveq #1,d0; rts
+  b.Label("c1").Words({0x7002, 0x4E75});           // moveq #2,d0; rts
+  return p;
+}
+
+Program Jumps() {
+  Program p;
+  p.VarName = "jumps";
+  p.Main("main");
+  p.Relocs = {Ref("r0"), Ref("r1")};
+  Blob &b = p.body;
+  b.Label("main").W(0x6100).WDisp("far");               // bsr.w far
+  b.Words({0xD040, 0xD040, 0x4EFB, 0x0002});            // add.w d0,d0 (twice); jmp 2(pc,d0.w)
+  b.W(0x4EFA).WDisp("k0").W(0x4EFA).WDisp("k1");        // jmp k0(pc); jmp k1(pc)
+  b.Label("k0").Words({0x7001, 0x4E75});                // moveq #1,d0; rts
+  b.Label("k1").Words({0x7002, 0x4E75});                // moveq #2,d0; rts
+  b.Label("far").Words({0x3200, 0xD040, 0xD041, 0xD040}); // d0 times six
+  b.Words({0x4EFB, 0x0002});                            // jmp 2(pc,d0.w)
+  b.W(0x4EF9).Label("r0").LRef("m0");                   // jmp m0
+  b.W(0x4EF9).Label("r1").LRef("m1");                   // jmp m1
+  b.Label("m0").Words({0x7003, 0x4E75});                // moveq #3,d0; rts
+  b.Label("m1").Words({0x7004, 0x4E75});                // moveq #4,d0; rts
+  return p;
+}
+
+Program Args() {
+  Program p;
+  p.VarName = "args";
+  p.Main("main");
+  Blob &b = p.body;
+  b.Label("main").W(0x6100).WDisp("getw");           // bsr.w getw
+  b.Words({0x4E75, 0x3200});                         // its word; move.w d0,d1
+  b.W(0x6100).WDisp("getl");                         // bsr.w getl
+  b.Words({0x303C, 0x4E75, 0xD041});                 // its longword; add.w d1,d0
+  b.W(0x6100).WDisp("getn");                         // bsr.w getn
+  b.Words({0xFFFF, 0x4E75});                         // its word; rts
+  b.Label("getw").Words({0x205F, 0x3018, 0x4ED0});   // movea.l (a7)+,a0; move.w (a0)+,d0; jmp (a0)
+  b.Label("getl").Words({0x2057, 0x2010, 0x5897});   // movea.l (a7),a0; move.l (a0),d0; addq.l #4,(a7)
+  b.W(0x4E75);                                       // rts
+  b.Label("getn").Words({0x205F, 0xD0C0, 0x4ED0});   // movea.l (a7)+,a0; adda.w d0,a0; jmp (a0)
+  return p;
+}
+
 Program Names() {
   Program p;
   p.VarName = "names";
@@ -273,5 +378,9 @@ int main(int argc, char **argv) {
   Write(Dir, "returns", Returns());
   Write(Dir, "export", Export());
   Write(Dir, "names", Names());
+  Write(Dir, "routines", Routines());
+  Write(Dir, "calls", Calls());
+  Write(Dir, "jumps", Jumps());
+  Write(Dir, "args", Args());
   return 0;
 }
