@@ -211,8 +211,11 @@ inline bool SameBytes(const char *a, const char *b, std::size_t n) {
 
 // The rest of a JSON string from the first byte that needs an escape: the
 // quote, the backslash and the control characters escaped, every byte past
-// 0x7E as the Latin-1 code point.
-void EscapedRest(char *&At, const char *Text, std::size_t Length) {
+// 0x7E as the Latin-1 code point. Gives where the string goes on. The cursor
+// goes in and out by value: were its address given to this call, which is
+// not inline, every character stored through it could as well be the cursor
+// itself, and the writers inline would keep it in memory.
+char *EscapedRest(char *At, const char *Text, std::size_t Length) {
   std::size_t i = 0;
   while (i < Length) {
     const unsigned char c = static_cast<unsigned char>(Text[i]);
@@ -232,6 +235,7 @@ void EscapedRest(char *&At, const char *Text, std::size_t Length) {
     Put(At, Text + i, Plain);
     i += Plain;
   }
+  return At;
 }
 
 // A JSON string of bytes. Most texts need no escape, or only after a plain
@@ -241,7 +245,7 @@ inline void String(char *&At, const char *Text, std::size_t Length) {
   *At++ = '"';
   Put(At, Text, Plain);
   if (Plain < Length)
-    EscapedRest(At, Text + Plain, Length - Plain);
+    At = EscapedRest(At, Text + Plain, Length - Plain);
   *At++ = '"';
 }
 void Bool(char *&At, bool Value) {
@@ -558,7 +562,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   }
 
   RecordRoom r(Bound);
-  char *&At = r.At;
+  char *At = r.At; // in a register while the record is written
   if (!Code)
     Put(At, "{\"kind\":\"line\",\"type\":\"data\",\"offset\":");
   else if (Instruction)
@@ -599,7 +603,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
     const std::size_t Plain = PlainRun(Text + Head + 1, TextLength - Head - 1);
     Put(At, Text + Head + 1, Plain);
     if (Head + 1 + Plain < TextLength)
-      EscapedRest(At, Text + Head + 1 + Plain, TextLength - Head - 1 - Plain);
+      At = EscapedRest(At, Text + Head + 1 + Plain, TextLength - Head - 1 - Plain);
     Put(At, '"');
   } else {
     String(At, Text, TextLength);
@@ -669,6 +673,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
     Put(At, ']');
   }
   Put(At, "}\n");
+  r.At = At;
 }
 
 void PutCalls(std::string_view Kind, const std::vector<sCall> &Calls, tTable Table,
@@ -896,7 +901,22 @@ void PrintRecords() {
   std::vector<const sListItem *> Labels; // at the offset being walked
   long NbLines = 0;
   word LabelsAt = 0;
+  // The items of the sorted list lie all over the pools: a second walk runs a
+  // few items ahead, so that each item, its text and what was kept of its
+  // decoding before the text are on their way while the records before it
+  // are written.
+  constexpr int ItemsAhead = 8;
+  const sListItem *Ahead = Output.First;
+  for (int i = 0; i < ItemsAhead && Ahead; ++i)
+    Ahead = Ahead->Next;
   for (const sListItem *p = Output.First; p; p = p->Next) {
+    if (Ahead) {
+      if (Ahead->Label) {
+        __builtin_prefetch(Ahead->Label - Ahead->Before);
+        __builtin_prefetch(Ahead->Label);
+      }
+      Ahead = Ahead->Next;
+    }
     if (p->Type == TypeLabel) {
       if (!Labels.empty() && LabelsAt != p->Offset)
         Labels.clear();

@@ -112,6 +112,53 @@ void List::Free() {
   Index = nullptr;
 }
 
+namespace {
+
+// The two decimal digits of 0 to 99.
+struct sDecimalPairs {
+  char Of[100][2];
+};
+constexpr sDecimalPairs MakeDecimalPairs() {
+  sDecimalPairs d{};
+  for (int i = 0; i < 100; ++i) {
+    d.Of[i][0] = static_cast<char>('0' + i / 10);
+    d.Of[i][1] = static_cast<char>('0' + i % 10);
+  }
+  return d;
+}
+constexpr sDecimalPairs DecimalPairs = MakeDecimalPairs();
+
+// The progress line of a pass, "\r%d   ", into Line (room for 32 bytes); gives
+// its length. A count of up to five digits, as nearly all are, is written
+// two digits at a time from its end.
+std::size_t PassLine(char (&Line)[32], std::uint32_t Swaps) {
+  if (Swaps >= 100000) {
+    TextWriter w(Line);
+    (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";
+    return w.Length();
+  }
+  const std::size_t Digits = Swaps < 10 ? 1 : Swaps < 100 ? 2 : Swaps < 1000 ? 3 : Swaps < 10000 ? 4 : 5;
+  Line[0] = '\r';
+  char *End = Line + 1 + Digits;
+  std::memcpy(End, "   ", 3);
+  std::uint32_t v = Swaps;
+  char *At = End;
+  while (v >= 100) {
+    At -= 2;
+    std::memcpy(At, DecimalPairs.Of[v % 100], 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    At -= 2;
+    std::memcpy(At, DecimalPairs.Of[v], 2);
+  } else {
+    *--At = static_cast<char>('0' + v);
+  }
+  return 1 + Digits + 3;
+}
+
+} // namespace
+
 void List::SortFollowingToOffset() {
   Err << "Sorting (number of swaps is displayed for each iteration) :\n";
   // The items are linked again in order of offset; their contents stay. Items of
@@ -136,9 +183,7 @@ void List::SortFollowingToOffset() {
     for (const std::size_t End = k + Lines; k < End; ++k) {
       const std::uint32_t Swaps = SwapsOfPass(Count, k);
       if (LineLength == 0 || Swaps != Previous) {
-        TextWriter w(Line);
-        (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";
-        LineLength = w.Length();
+        LineLength = PassLine(Line, Swaps);
         Previous = Swaps;
       }
       std::memcpy(At, Line, PassLineMax);
