@@ -38,20 +38,6 @@ constexpr sEscapes MakeEscapes() {
 constexpr sEscapes Escapes = MakeEscapes();
 constexpr const bool (&NeedsEscape)[256] = Escapes.Of;
 
-// The two decimal digits of 0 to 99.
-struct sDecimalPairs {
-  char Of[100][2];
-};
-constexpr sDecimalPairs MakeDecimalPairs() {
-  sDecimalPairs d{};
-  for (int i = 0; i < 100; ++i) {
-    d.Of[i][0] = static_cast<char>('0' + i / 10);
-    d.Of[i][1] = static_cast<char>('0' + i % 10);
-  }
-  return d;
-}
-constexpr sDecimalPairs DecimalPairs = MakeDecimalPairs();
-
 // Each record is written in place: its size is bounded first (every text in
 // it counted as if each of its bytes took the six of "\u00XX"), room for that
 // is taken in the output buffer (or, for a record longer than the buffer, in
@@ -97,39 +83,47 @@ inline void Put(char *&At, const char *Text, std::size_t Length) {
   At += Length;
 }
 inline void Put(char *&At, char c) { *At++ = c; }
+// The three decimal digits of 0 to 999, "000" to "999", four bytes apart,
+// and four bytes more so that four can be read from any of them.
+struct sDecimalTriples {
+  char Of[4 * 1000 + 4];
+};
+constexpr sDecimalTriples MakeDecimalTriples() {
+  sDecimalTriples d{};
+  for (int i = 0; i < 1000; ++i) {
+    d.Of[4 * i] = static_cast<char>('0' + i / 100);
+    d.Of[4 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+    d.Of[4 * i + 2] = static_cast<char>('0' + i % 10);
+  }
+  return d;
+}
+constexpr sDecimalTriples DecimalTriples = MakeDecimalTriples();
+
+// The significant digits of v (below 1,000) as one piece of four bytes, of
+// which only the digits are kept.
+inline void SmallNumber(char *&At, unsigned v) {
+  const unsigned Digits = v < 10 ? 1 : v < 100 ? 2 : 3;
+  std::memcpy(At, DecimalTriples.Of + 4 * v + 3 - Digits, 4);
+  At += Digits;
+}
+
 // "%ld"; 20 bytes at most. Offsets, lengths and most values have at most
-// five digits, written here by pairs.
+// six digits, written here as one or two pieces of three, each taken whole
+// from a table (four bytes are written for each: the record's bound has room
+// for the one past it).
 inline void Number(char *&At, long Value) {
-  if (Value < 0 || Value > 99999) {
+  if (Value < 0 || Value > 999999) {
     At = std::to_chars(At, At + 24, Value).ptr;
     return;
   }
   const unsigned v = static_cast<unsigned>(Value);
-  if (v < 10) {
-    *At++ = static_cast<char>('0' + v);
+  if (v < 1000) {
+    SmallNumber(At, v);
     return;
   }
-  if (v < 100) {
-    std::memcpy(At, DecimalPairs.Of[v], 2);
-    At += 2;
-    return;
-  }
-  // Three to five digits: the first one or two, then the last pair or two.
-  const bool Five = v >= 10000;
-  const unsigned High = Five ? v / 10000 : v / 100;
-  const unsigned Low = Five ? v % 10000 : v % 100;
-  if (High >= 10) {
-    std::memcpy(At, DecimalPairs.Of[High], 2);
-    At += 2;
-  } else {
-    *At++ = static_cast<char>('0' + High);
-  }
-  if (Five) {
-    std::memcpy(At, DecimalPairs.Of[Low / 100], 2);
-    At += 2;
-  }
-  std::memcpy(At, DecimalPairs.Of[Low % 100], 2);
-  At += 2;
+  SmallNumber(At, v / 1000);
+  std::memcpy(At, DecimalTriples.Of + 4 * (v % 1000), 4);
+  At += 3;
 }
 
 // The most that a text of n bytes takes as a JSON string.
@@ -414,10 +408,14 @@ void PutRef(char *&At, word Site, const sSite &s, const sName &Name) {
 constexpr std::size_t BytesBound(std::size_t Length) { return 2 * Length + 2; }
 void PutBytes(char *&At, word Offset, std::size_t Length) {
   Put(At, '"');
+  // The image's place and size as they are now: the characters stored below
+  // could otherwise be them, for all the compiler knows.
+  const byte *File = Buffer->File;
+  const std::size_t Size = std::size_t(Buffer->Size);
   const std::size_t End = std::size_t(Offset) + Length;
-  const std::size_t Inside = End <= Buffer->Size ? End : Buffer->Size;
+  const std::size_t Inside = End <= Size ? End : Size;
   for (std::size_t i = Offset; i < Inside; ++i)
-    Put(At, HexPairs.Of[Buffer->File[i]], 2);
+    Put(At, HexPairs.Of[File[i]], 2);
   for (std::size_t i = Inside > Offset ? Inside : Offset; i < End; ++i)
     Put(At, "00");
   Put(At, '"');
@@ -595,8 +593,29 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   } else if (!Code && TextLength >= 5 && Text[4] == '\t' && IsDirective(Text)) {
     Head = 4;
   }
+  // What follows the head's tab needs no escape either when the formatter
+  // wrote it from registers, numbers and signs alone: for an instruction none
+  // of whose operands shows a name (the label of a PC-relative or branch
+  // target, or a stored reference), and for the data line of one byte,
+  // "dc.b\t$XX". It is copied without a search.
+  bool PlainTail = false;
+  if (Instruction && Head) {
+    PlainTail = true;
+    for (int i = 0; i < I.NbOperands; ++i)
+      if (OperandRefs[i] || I.Operands[i].Mode == ModePCDisp || I.Operands[i].Mode == ModeBranch)
+        PlainTail = false;
+  } else if (Head == 4 && TextLength == 8 && Text[5] == '$') {
+    PlainTail = !NeedsEscape[static_cast<unsigned char>(Text[6])] &&
+                !NeedsEscape[static_cast<unsigned char>(Text[7])];
+  }
   Put(At, ",\"text\":");
-  if (Head) {
+  if (PlainTail) {
+    Put(At, '"');
+    Put(At, Text, Head);
+    Put(At, "\\t");
+    Put(At, Text + Head + 1, TextLength - Head - 1);
+    Put(At, '"');
+  } else if (Head) {
     Put(At, '"');
     Put(At, Text, Head);
     Put(At, "\\t");
