@@ -108,15 +108,17 @@ inline void SmallNumber(char *&At, unsigned v) {
 }
 
 // "%ld"; 20 bytes at most. Offsets, lengths and most values have at most
-// six digits, written here as one or two pieces of three, each taken whole
+// six digits and a sign, written here as one or two pieces of three, each taken whole
 // from a table (four bytes are written for each: the record's bound has room
 // for the one past it).
 inline void Number(char *&At, long Value) {
-  if (Value < 0 || Value > 999999) {
+  if (Value < -999999 || Value > 999999) {
     At = std::to_chars(At, At + 24, Value).ptr;
     return;
   }
-  const unsigned v = static_cast<unsigned>(Value);
+  if (Value < 0)
+    *At++ = '-';
+  const unsigned v = static_cast<unsigned>(Value < 0 ? -Value : Value);
   if (v < 1000) {
     SmallNumber(At, v);
     return;
@@ -249,39 +251,60 @@ void Bool(char *&At, bool Value) {
     Put(At, "false");
 }
 
+// A piece of a record chosen by a number (a flow, a table, a mode), kept
+// with room to spare, so that it is written as one move of 32 bytes of which
+// its own are kept: the record's bound has room for the rest.
+struct sKey {
+  char Text[31];
+  std::uint8_t Length;
+};
+static_assert(sizeof(sKey) == 32);
+template <std::size_t N> constexpr sKey Key(const char (&Literal)[N]) {
+  static_assert(N - 1 <= sizeof(sKey::Text));
+  sKey k{};
+  for (std::size_t i = 0; i + 1 < N; ++i)
+    k.Text[i] = Literal[i];
+  k.Length = static_cast<std::uint8_t>(N - 1);
+  return k;
+}
+inline void Put(char *&At, const sKey &k) {
+  std::memcpy(At, &k, sizeof k);
+  At += k.Length;
+}
+
 // The flow of a line, by tFlow.
-constexpr std::string_view FlowKeys[] = {
-    ",\"flow\":\"next\"", ",\"flow\":\"return\"", ",\"flow\":\"branch\"",
-    ",\"flow\":\"conditional\"", ",\"flow\":\"call\"", ",\"flow\":\"jump\"",
+constexpr sKey FlowKeys[] = {
+    Key(",\"flow\":\"next\""), Key(",\"flow\":\"return\""), Key(",\"flow\":\"branch\""),
+    Key(",\"flow\":\"conditional\""), Key(",\"flow\":\"call\""), Key(",\"flow\":\"jump\""),
 };
 // A reference's table, by tTable, up to its name.
-constexpr std::string_view TableKeys[] = {
-    ",\"table\":\"import\",\"name\":", ",\"table\":\"romcall\",\"name\":",
-    ",\"table\":\"ramcall\",\"name\":", ",\"table\":\"reloc\",\"name\":",
-    ",\"table\":\"bss\",\"name\":",
+constexpr sKey TableKeys[] = {
+    Key(",\"table\":\"import\",\"name\":"), Key(",\"table\":\"romcall\",\"name\":"),
+    Key(",\"table\":\"ramcall\",\"name\":"), Key(",\"table\":\"reloc\",\"name\":"),
+    Key(",\"table\":\"bss\",\"name\":"),
 };
 
 // Each operand mode's object, up to its name's closing quote, by tOperandMode.
-constexpr std::string_view ModeKeys[] = {
-    "{\"mode\":\"none\"",
-    "{\"mode\":\"dn\"",
-    "{\"mode\":\"an\"",
-    "{\"mode\":\"ind\"",
-    "{\"mode\":\"postinc\"",
-    "{\"mode\":\"predec\"",
-    "{\"mode\":\"disp\"",
-    "{\"mode\":\"index\"",
-    "{\"mode\":\"absw\"",
-    "{\"mode\":\"absl\"",
-    "{\"mode\":\"pcdisp\"",
-    "{\"mode\":\"pcindex\"",
-    "{\"mode\":\"imm\"",
-    "{\"mode\":\"value\"",
-    "{\"mode\":\"branch\"",
-    "{\"mode\":\"sr\"",
-    "{\"mode\":\"ccr\"",
-    "{\"mode\":\"usp\"",
-    "{\"mode\":\"reglist\"",
+constexpr sKey ModeKeys[] = {
+    Key("{\"mode\":\"none\""),
+    Key("{\"mode\":\"dn\""),
+    Key("{\"mode\":\"an\""),
+    Key("{\"mode\":\"ind\""),
+    Key("{\"mode\":\"postinc\""),
+    Key("{\"mode\":\"predec\""),
+    Key("{\"mode\":\"disp\""),
+    Key("{\"mode\":\"index\""),
+    Key("{\"mode\":\"absw\""),
+    Key("{\"mode\":\"absl\""),
+    Key("{\"mode\":\"pcdisp\""),
+    Key("{\"mode\":\"pcindex\""),
+    Key("{\"mode\":\"imm\""),
+    Key("{\"mode\":\"value\""),
+    Key("{\"mode\":\"branch\""),
+    Key("{\"mode\":\"sr\""),
+    Key("{\"mode\":\"ccr\""),
+    Key("{\"mode\":\"usp\""),
+    Key("{\"mode\":\"reglist\""),
 };
 static_assert(std::size(ModeKeys) == ModeRegList + 1);
 
@@ -400,7 +423,7 @@ constexpr std::size_t RefBound(std::size_t NameLength) { return 48 + StringBound
 void PutRef(char *&At, word Site, const sSite &s, const sName &Name) {
   Put(At, "{\"site\":");
   Number(At, Site);
-  Put(At, TableKeys[s.Table].data(), TableKeys[s.Table].size());
+  Put(At, TableKeys[s.Table]);
   String(At, Name.Text, Name.Length);
   Put(At, '}');
 }
@@ -427,7 +450,7 @@ constexpr std::size_t OperandBound = 200;
 // An operand; ShowsRef: it shows a stored reference (the line's, at its first
 // extension word), whose name then stands in place of its target.
 void PutOperand(char *&At, const sOperand &o, bool ShowsRef) {
-  Put(At, ModeKeys[o.Mode].data(), ModeKeys[o.Mode].size());
+  Put(At, ModeKeys[o.Mode]);
   switch (o.Mode) {
   case ModeDn:
   case ModeAn:
@@ -632,9 +655,13 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   if (Code) {
     if (Instruction) {
       // A mnemonic is letters, digits and a dot: nothing to escape.
+      // Its text and length as one move of twelve bytes, of which the text
+      // is kept.
       const sMnemonicText &m = MnemonicTexts[I.Row][I.Form];
+      static_assert(sizeof m == 12);
       Put(At, ",\"mnemonic\":\"");
-      Put(At, m.Text, m.Length);
+      std::memcpy(At, &m, sizeof m);
+      At += m.Length;
       Put(At, '"');
       if (I.NbOperands) {
         Put(At, ",\"operands\":[");
@@ -650,8 +677,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
     }
     // The flow, and the target the trace went on with, as the trace step
     // found them.
-    const std::string_view Flow = FlowKeys[Instruction ? I.Flow : FlowNext];
-    Put(At, Flow.data(), Flow.size());
+    Put(At, FlowKeys[Instruction ? I.Flow : FlowNext]);
     if (Instruction) {
       bool Shown[2] = {false, false};
       std::int32_t RelocTarget[2] = {-1, -1};
