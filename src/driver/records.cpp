@@ -83,30 +83,6 @@ inline void Put(char *&At, const char *Text, std::size_t Length) {
   At += Length;
 }
 inline void Put(char *&At, char c) { *At++ = c; }
-// The three decimal digits of 0 to 999, "000" to "999", four bytes apart,
-// and four bytes more so that four can be read from any of them.
-struct sDecimalTriples {
-  char Of[4 * 1000 + 4];
-};
-constexpr sDecimalTriples MakeDecimalTriples() {
-  sDecimalTriples d{};
-  for (int i = 0; i < 1000; ++i) {
-    d.Of[4 * i] = static_cast<char>('0' + i / 100);
-    d.Of[4 * i + 1] = static_cast<char>('0' + i / 10 % 10);
-    d.Of[4 * i + 2] = static_cast<char>('0' + i % 10);
-  }
-  return d;
-}
-constexpr sDecimalTriples DecimalTriples = MakeDecimalTriples();
-
-// The significant digits of v (below 1,000) as one piece of four bytes, of
-// which only the digits are kept.
-inline void SmallNumber(char *&At, unsigned v) {
-  const unsigned Digits = v < 10 ? 1 : v < 100 ? 2 : 3;
-  std::memcpy(At, DecimalTriples.Of + 4 * v + 3 - Digits, 4);
-  At += Digits;
-}
-
 // "%ld"; 20 bytes at most. Offsets, lengths and most values have at most
 // six digits and a sign, written here as one or two pieces of three, each taken whole
 // from a table (four bytes are written for each: the record's bound has room
@@ -118,14 +94,7 @@ inline void Number(char *&At, long Value) {
   }
   if (Value < 0)
     *At++ = '-';
-  const unsigned v = static_cast<unsigned>(Value < 0 ? -Value : Value);
-  if (v < 1000) {
-    SmallNumber(At, v);
-    return;
-  }
-  SmallNumber(At, v / 1000);
-  std::memcpy(At, DecimalTriples.Of + 4 * (v % 1000), 4);
-  At += 3;
+  At = PutDecimal(At, static_cast<unsigned>(Value < 0 ? -Value : Value));
 }
 
 // The most that a text of n bytes takes as a JSON string.
@@ -759,21 +728,21 @@ void PutCalls(std::string_view Kind, const std::vector<sCall> &Calls, tTable Tab
 
 // The relocations or the BSS references: Head, the site, Key, the entry
 // (target or offset into the area), the name.
-void PutReferences(std::string_view Head, std::string_view Key,
-                   const std::vector<sReference> &Entries,
+void PutReferences(const sKey &Head, const sKey &Key, const std::vector<sReference> &Entries,
                    tTable Table, const tRelocLabels &RelocLabels) {
   for (std::size_t e = 0; e < Entries.size(); ++e) {
     char Room[32];
     const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), RelocLabels, Room);
     RecordRoom r(96 + StringBound(Name.Length));
-    char *&At = r.At;
-    Put(At, Head.data(), Head.size());
+    char *At = r.At; // in a register while the record is written
+    Put(At, Head);
     Number(At, Entries[e].Site);
-    Put(At, Key.data(), Key.size());
+    Put(At, Key);
     Number(At, Entries[e].Entry);
     Put(At, ",\"name\":");
     String(At, Name.Text, Name.Length);
     Put(At, "}\n");
+    r.At = At;
   }
 }
 
@@ -853,9 +822,11 @@ void PutTables(const tRelocLabels &RelocLabels) {
   PutCalls("romcall", t.RomCalls, TableRomCall, RelocLabels);
   PutCalls("ramcall", t.RamCalls, TableRamCall, RelocLabels);
   char Room[32];
-  PutReferences("{\"kind\":\"reloc\",\"site\":", ",\"target\":", t.Relocations, TableReloc,
+  constexpr sKey RelocHead = Key("{\"kind\":\"reloc\",\"site\":"), RelocKey = Key(",\"target\":");
+  constexpr sKey BssHead = Key("{\"kind\":\"bss\",\"site\":"), BssKey = Key(",\"offset\":");
+  PutReferences(RelocHead, RelocKey, t.Relocations, TableReloc,
                 RelocLabels);
-  PutReferences("{\"kind\":\"bss\",\"site\":", ",\"offset\":", t.Bss, TableBss,
+  PutReferences(BssHead, BssKey, t.Bss, TableBss,
                 RelocLabels);
   if (t.BssTable) {
     RecordRoom r(64);
@@ -979,11 +950,13 @@ void PrintRecords() {
   for (const sListItem *p : AllLabels) {
     const std::size_t n = p->Label ? p->Length : 0;
     RecordRoom r(64 + StringBound(n));
-    Put(r.At, "{\"kind\":\"label\",\"offset\":");
-    Number(r.At, p->Offset);
-    Put(r.At, ",\"name\":");
-    String(r.At, p->Label, n);
-    Put(r.At, "}\n");
+    char *At = r.At; // in a register while the record is written
+    Put(At, "{\"kind\":\"label\",\"offset\":");
+    Number(At, p->Offset);
+    Put(At, ",\"name\":");
+    String(At, p->Label, n);
+    Put(At, "}\n");
+    r.At = At;
   }
   PutTables(v.RelocLabels);
   {

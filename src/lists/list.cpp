@@ -114,47 +114,19 @@ void List::Free() {
 
 namespace {
 
-// The two decimal digits of 0 to 99.
-struct sDecimalPairs {
-  char Of[100][2];
-};
-constexpr sDecimalPairs MakeDecimalPairs() {
-  sDecimalPairs d{};
-  for (int i = 0; i < 100; ++i) {
-    d.Of[i][0] = static_cast<char>('0' + i / 10);
-    d.Of[i][1] = static_cast<char>('0' + i % 10);
-  }
-  return d;
-}
-constexpr sDecimalPairs DecimalPairs = MakeDecimalPairs();
-
 // The progress line of a pass, "\r%d   ", into Line (room for 32 bytes); gives
-// its length. A count of up to five digits, as nearly all are, is written
-// two digits at a time from its end.
+// its length. A count of up to six digits, as nearly all are, is written by
+// pieces of three from the table.
 std::size_t PassLine(char (&Line)[32], std::uint32_t Swaps) {
-  if (Swaps >= 100000) {
+  if (Swaps >= 1000000) {
     TextWriter w(Line);
     (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";
     return w.Length();
   }
-  const std::size_t Digits = Swaps < 10 ? 1 : Swaps < 100 ? 2 : Swaps < 1000 ? 3 : Swaps < 10000 ? 4 : 5;
   Line[0] = '\r';
-  char *End = Line + 1 + Digits;
+  char *End = PutDecimal(Line + 1, Swaps);
   std::memcpy(End, "   ", 3);
-  std::uint32_t v = Swaps;
-  char *At = End;
-  while (v >= 100) {
-    At -= 2;
-    std::memcpy(At, DecimalPairs.Of[v % 100], 2);
-    v /= 100;
-  }
-  if (v >= 10) {
-    At -= 2;
-    std::memcpy(At, DecimalPairs.Of[v], 2);
-  } else {
-    *--At = static_cast<char>('0' + v);
-  }
-  return 1 + Digits + 3;
+  return static_cast<std::size_t>(End + 3 - Line);
 }
 
 } // namespace
