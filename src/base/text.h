@@ -162,13 +162,20 @@ public:
       const std::size_t Count = std::min<std::size_t>(LongHexDigits(Value, MinDigits, Digits), 16);
       return Text(Digits + 16 - Count, Count);
     }
-    // The most frequent: the last digits of "%04X", from two pairs.
-    char Digits[4];
+    // The most frequent: the last digits of "%04X", from two pairs. With
+    // room for four, they are moved as four bytes from the place where the
+    // digits kept start, and the bytes past them written over.
+    char Digits[8] = {};
     std::memcpy(Digits, HexPairs.Of[Value >> 8], 2);
     std::memcpy(Digits + 2, HexPairs.Of[Value & 0xFF], 2);
     const int Significant = Value >= 0x1000 ? 4 : Value >= 0x100 ? 3 : Value >= 0x10 ? 2 : 1;
     const int Count = std::max(Significant, MinDigits);
-    return Text(Digits + 4 - Count, static_cast<std::size_t>(Count));
+    if (Room() < 4)
+      return Text(Digits + 4 - Count, static_cast<std::size_t>(Count));
+    std::memcpy(Pos, Digits + 4 - Count, 4);
+    Pos += Count;
+    *Pos = '\0';
+    return *this;
   }
 
   // "%02X" of a byte.
