@@ -84,9 +84,8 @@ inline void Put(char *&At, const char *Text, std::size_t Length) {
 }
 inline void Put(char *&At, char c) { *At++ = c; }
 // "%ld"; 20 bytes at most. Offsets, lengths and most values have at most
-// six digits and a sign, written here as one or two pieces of three, each taken whole
-// from a table (four bytes are written for each: the record's bound has room
-// for the one past it).
+// six digits and a sign, written here by pieces of three from the digit
+// table (PutDecimal; the record's bound has room for the byte past them).
 inline void Number(char *&At, long Value) {
   if (Value < -999999 || Value > 999999) {
     At = std::to_chars(At, At + 24, Value).ptr;
