@@ -6,14 +6,15 @@
 //       "end" line and no stored reference was left unnamed
 //   benchrun time [--runs N] [--warmup N] DOORSTEP OBJDUMP FLOOR DIR
 //       times the whole doorstep process on every input, its records view
-//       (doorstep --records on the same files), the reference
-//       disassembler on the same program data (NAME.bin) and the floor
-//       (benchfloor, given the two input files and the sizes of NAME.out and
-//       NAME.err, so run check first), in rounds that run every input once,
-//       doorstep, its records, the reference then the floor; prints the
-//       median wall time with its interquartile range, doorstep's peak
-//       resident memory, the ratios of doorstep's time to the other two and
-//       of the records' time to the listing's, and the targets at 64 KB with
+//       (doorstep --records on the same files), its GNU as source (doorstep
+//       --gas), the reference disassembler on the same program data
+//       (NAME.bin) and the floor (benchfloor, given the two input files and
+//       the sizes of NAME.out and NAME.err, so run check first), in rounds
+//       that run every input once, doorstep, its records, its source, the
+//       reference then the floor; prints the median wall time with its
+//       interquartile range, doorstep's peak resident memory, the ratios of
+//       doorstep's time to the other two and of the records' and the
+//       source's time to the listing's, and the targets at 64 KB with
 //       the growth from 32 KB (doorstep's 64 KB / 32 KB time against the
 //       reference's, round by round); exit status 3 when a target is missed
 //   benchrun propose [--runs N] DOORSTEP DIR
@@ -127,6 +128,11 @@ std::vector<std::string> RecordsArgs(const std::string &Doorstep, const Case &c)
   return {Doorstep, "--records", c.Base.string() + ".89z", c.Base.string() + ".nfo"};
 }
 
+// The same run writing the GNU as source.
+std::vector<std::string> SourceArgs(const std::string &Doorstep, const Case &c) {
+  return {Doorstep, "--gas", c.Base.string() + ".89z", c.Base.string() + ".nfo"};
+}
+
 int Check(const std::string &Doorstep, const fs::path &Dir) {
   const auto All = Cases(Dir);
   if (All.empty()) {
@@ -224,14 +230,15 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
               Runs, Warmup, Objdump.c_str(), Floor.c_str());
   std::printf("| input | data bytes | doorstep ms | doorstep peak MiB | objdump ms "
               "| doorstep/objdump | floor ms | doorstep/floor | records ms "
-              "| records/listing |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+              "| records/listing | gas ms | gas/listing |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 
-  // Rounds: each runs every input once, doorstep, objdump then the floor, so
-  // that a slower or faster spell of the machine weighs on all inputs alike
-  // (the growth from one size to the next compares runs made side by side).
+  // Rounds: each runs every input once, doorstep, its records and its source,
+  // objdump, then the floor, so that a slower or faster spell of the machine
+  // weighs on all inputs alike (the growth from one size to the next compares
+  // runs made side by side).
   struct Samples {
-    std::vector<double> Doorstep, Records, Objdump, Floor;
+    std::vector<double> Doorstep, Records, Source, Objdump, Floor;
     long PeakKiB = 0;
   };
   std::vector<Samples> Taken(All.size());
@@ -242,19 +249,21 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
                                                   "m68k:68000", c.Base.string() + ".bin"};
       const Result d = Run(DoorstepArgs(Doorstep, c), "/dev/null", "/dev/null");
       const Result r = Run(RecordsArgs(Doorstep, c), "/dev/null", "/dev/null");
+      const Result g = Run(SourceArgs(Doorstep, c), "/dev/null", "/dev/null");
       const Result o = Run(Reference, "/dev/null", "/dev/null");
       const Result f = Run(FloorRuns[k], "/dev/null", "/dev/null");
-      if (d.Status != 0 || r.Status != 0 || o.Status != 0 || f.Status != 0) {
+      if (d.Status != 0 || r.Status != 0 || g.Status != 0 || o.Status != 0 || f.Status != 0) {
         std::fprintf(stderr,
-                     "benchrun: %s: doorstep status %d, records status %d, objdump status %d, "
-                     "floor status %d\n",
-                     c.Name.c_str(), d.Status, r.Status, o.Status, f.Status);
+                     "benchrun: %s: doorstep status %d, records status %d, source status %d, "
+                     "objdump status %d, floor status %d\n",
+                     c.Name.c_str(), d.Status, r.Status, g.Status, o.Status, f.Status);
         return 1;
       }
       if (Round < Warmup)
         continue;
       Taken[k].Doorstep.push_back(d.Ms);
       Taken[k].Records.push_back(r.Ms);
+      Taken[k].Source.push_back(g.Ms);
       Taken[k].Objdump.push_back(o.Ms);
       Taken[k].Floor.push_back(f.Ms);
       Taken[k].PeakKiB = std::max(Taken[k].PeakKiB, d.PeakKiB);
@@ -262,7 +271,7 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
   }
 
   struct Row {
-    Stats Doorstep, Records, Objdump, Floor;
+    Stats Doorstep, Records, Source, Objdump, Floor;
     double PeakMiB;
     std::size_t Index; // into Taken
   };
@@ -271,16 +280,18 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
     const Case &c = All[k];
     const auto Bytes = fs::file_size(c.Base.string() + ".bin");
     const Row r{Summarise(Taken[k].Doorstep), Summarise(Taken[k].Records),
-                Summarise(Taken[k].Objdump),  Summarise(Taken[k].Floor),
-                double(Taken[k].PeakKiB) / 1024.0, k};
+                Summarise(Taken[k].Source),   Summarise(Taken[k].Objdump),
+                Summarise(Taken[k].Floor),    double(Taken[k].PeakKiB) / 1024.0, k};
     Rows[c.Name] = r;
     std::printf("| %s | %ju | %.2f (%.2f–%.2f) | %.1f | %.2f (%.2f–%.2f) | %.2f "
-                "| %.2f (%.2f–%.2f) | %.2f | %.2f (%.2f–%.2f) | %.2f |\n",
+                "| %.2f (%.2f–%.2f) | %.2f | %.2f (%.2f–%.2f) | %.2f | %.2f (%.2f–%.2f) "
+                "| %.2f |\n",
                 c.Name.c_str(), static_cast<std::uintmax_t>(Bytes), r.Doorstep.Median,
                 r.Doorstep.Q1, r.Doorstep.Q3, r.PeakMiB, r.Objdump.Median, r.Objdump.Q1,
                 r.Objdump.Q3, r.Doorstep.Median / r.Objdump.Median, r.Floor.Median, r.Floor.Q1,
                 r.Floor.Q3, r.Doorstep.Median / r.Floor.Median, r.Records.Median, r.Records.Q1,
-                r.Records.Q3, r.Records.Median / r.Doorstep.Median);
+                r.Records.Q3, r.Records.Median / r.Doorstep.Median, r.Source.Median,
+                r.Source.Q1, r.Source.Q3, r.Source.Median / r.Doorstep.Median);
   }
 
   // The targets, on the 64 KB inputs of every shape. The growth from 32 KB
@@ -302,14 +313,16 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
       std::printf("\nTargets at 64 KB: doorstep/objdump at most 0.20, doorstep/floor at most 4,\n"
                   "peak memory at most 8 MiB, growth from 32 KB at most 1.05 (the median over\n"
                   "the rounds of doorstep's 64 KB / 32 KB time divided by objdump's), records\n"
-                  "at most 1.5 times the listing's time (the median of the per-round ratios).\n\n");
+                  "at most 1.5 times the listing's time and the GNU as source at most 2 times\n"
+                  "(the medians of the per-round ratios).\n\n");
       std::printf("| shape | doorstep/objdump | doorstep/floor | peak MiB | doorstep 64/32 "
-                  "| objdump 64/32 | growth | records/listing |\n");
-      std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+                  "| objdump 64/32 | growth | records/listing | gas/listing |\n");
+      std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     }
     const Row &l = Large->second;
     const Samples &Big = Taken[l.Index], &Half = Taken[Small->second.Index];
-    std::vector<double> DoorstepGrowth, ObjdumpGrowth, Relative, RecordsToListing;
+    std::vector<double> DoorstepGrowth, ObjdumpGrowth, Relative, RecordsToListing,
+        SourceToListing;
     for (std::size_t r = 0; r < Big.Doorstep.size(); ++r) {
       DoorstepGrowth.push_back(Big.Doorstep[r] / Half.Doorstep[r]);
       ObjdumpGrowth.push_back(Big.Objdump[r] / Half.Objdump[r]);
@@ -317,6 +330,7 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
       // Run right after the listing in the same round: the same spell of the
       // machine weighs on both.
       RecordsToListing.push_back(Big.Records[r] / Big.Doorstep[r]);
+      SourceToListing.push_back(Big.Source[r] / Big.Doorstep[r]);
     }
     const std::string ToObjdump =
         Judge(l.Doorstep.Median / l.Objdump.Median, 0.20, "%.2f", Missed);
@@ -324,10 +338,12 @@ int Time(int Runs, int Warmup, const std::string &Doorstep, const std::string &O
     const std::string Memory = Judge(l.PeakMiB, 8, "%.1f", Missed);
     const std::string Growth = Judge(Summarise(Relative).Median, 1.05, "%.2f", Missed);
     const std::string Records = Judge(Summarise(RecordsToListing).Median, 1.5, "%.2f", Missed);
-    std::printf("| %s | %s | %s | %s | %.2f | %.2f | %s | %s |\n", s.c_str(), ToObjdump.c_str(),
-                ToFloor.c_str(), Memory.c_str(), Summarise(DoorstepGrowth).Median,
-                Summarise(ObjdumpGrowth).Median, Growth.c_str(), Records.c_str());
-    Judged += 5;
+    const std::string Source = Judge(Summarise(SourceToListing).Median, 2, "%.2f", Missed);
+    std::printf("| %s | %s | %s | %s | %.2f | %.2f | %s | %s | %s |\n", s.c_str(),
+                ToObjdump.c_str(), ToFloor.c_str(), Memory.c_str(),
+                Summarise(DoorstepGrowth).Median, Summarise(ObjdumpGrowth).Median,
+                Growth.c_str(), Records.c_str(), Source.c_str());
+    Judged += 6;
   }
   if (Judged == 0)
     std::printf("\nTargets not judged: they need the 32 KB and 64 KB inputs.\n");

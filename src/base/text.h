@@ -29,6 +29,38 @@ constexpr sHexPairs MakeHexPairs() {
 }
 inline constexpr sHexPairs HexPairs = MakeHexPairs();
 
+// The three decimal digits of 0 to 999, "000" to "999", four bytes apart,
+// and four bytes more, so that four can be read from any of them.
+struct sDecimalTriples {
+  char Of[4 * 1000 + 4];
+};
+constexpr sDecimalTriples MakeDecimalTriples() {
+  sDecimalTriples d{};
+  for (int i = 0; i < 1000; ++i) {
+    d.Of[4 * i] = static_cast<char>('0' + i / 100);
+    d.Of[4 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+    d.Of[4 * i + 2] = static_cast<char>('0' + i % 10);
+  }
+  return d;
+}
+inline constexpr sDecimalTriples DecimalTriples = MakeDecimalTriples();
+
+// "%u" of v, below 1,000,000, at At: one or two pieces of three digits, each
+// moved whole from the table as four bytes, of which the digits are kept (the
+// room must hold one byte past them). Gives where the number ends.
+inline char *PutDecimal(char *At, unsigned v) {
+  auto Significant = [](char *To, unsigned n) { // n below 1,000
+    const unsigned Digits = n < 10 ? 1 : n < 100 ? 2 : 3;
+    std::memcpy(To, DecimalTriples.Of + 4 * n + 3 - Digits, 4);
+    return To + Digits;
+  };
+  if (v < 1000)
+    return Significant(At, v);
+  At = Significant(At, v / 1000);
+  std::memcpy(At, DecimalTriples.Of + 4 * (v % 1000), 4);
+  return At + 3;
+}
+
 // Copies n bytes. Most texts that doorstep moves are a few characters long
 // (a mnemonic, a register, a label name), for which a call to memcpy costs
 // more than the copy: up to 16 bytes are moved here with two overlapping
@@ -130,13 +162,20 @@ public:
       const std::size_t Count = std::min<std::size_t>(LongHexDigits(Value, MinDigits, Digits), 16);
       return Text(Digits + 16 - Count, Count);
     }
-    // The most frequent: the last digits of "%04X", from two pairs.
-    char Digits[4];
+    // The most frequent: the last digits of "%04X", from two pairs. With
+    // room for four, they are moved as four bytes from the place where the
+    // digits kept start, and the bytes past them written over.
+    char Digits[8] = {};
     std::memcpy(Digits, HexPairs.Of[Value >> 8], 2);
     std::memcpy(Digits + 2, HexPairs.Of[Value & 0xFF], 2);
     const int Significant = Value >= 0x1000 ? 4 : Value >= 0x100 ? 3 : Value >= 0x10 ? 2 : 1;
     const int Count = std::max(Significant, MinDigits);
-    return Text(Digits + 4 - Count, static_cast<std::size_t>(Count));
+    if (Room() < 4)
+      return Text(Digits + 4 - Count, static_cast<std::size_t>(Count));
+    std::memcpy(Pos, Digits + 4 - Count, 4);
+    Pos += Count;
+    *Pos = '\0';
+    return *this;
   }
 
   // "%02X" of a byte.

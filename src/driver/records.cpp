@@ -38,20 +38,6 @@ constexpr sEscapes MakeEscapes() {
 constexpr sEscapes Escapes = MakeEscapes();
 constexpr const bool (&NeedsEscape)[256] = Escapes.Of;
 
-// The two decimal digits of 0 to 99.
-struct sDecimalPairs {
-  char Of[100][2];
-};
-constexpr sDecimalPairs MakeDecimalPairs() {
-  sDecimalPairs d{};
-  for (int i = 0; i < 100; ++i) {
-    d.Of[i][0] = static_cast<char>('0' + i / 10);
-    d.Of[i][1] = static_cast<char>('0' + i % 10);
-  }
-  return d;
-}
-constexpr sDecimalPairs DecimalPairs = MakeDecimalPairs();
-
 // Each record is written in place: its size is bounded first (every text in
 // it counted as if each of its bytes took the six of "\u00XX"), room for that
 // is taken in the output buffer (or, for a record longer than the buffer, in
@@ -98,38 +84,16 @@ inline void Put(char *&At, const char *Text, std::size_t Length) {
 }
 inline void Put(char *&At, char c) { *At++ = c; }
 // "%ld"; 20 bytes at most. Offsets, lengths and most values have at most
-// five digits, written here by pairs.
+// six digits and a sign, written here by pieces of three from the digit
+// table (PutDecimal; the record's bound has room for the byte past them).
 inline void Number(char *&At, long Value) {
-  if (Value < 0 || Value > 99999) {
+  if (Value < -999999 || Value > 999999) {
     At = std::to_chars(At, At + 24, Value).ptr;
     return;
   }
-  const unsigned v = static_cast<unsigned>(Value);
-  if (v < 10) {
-    *At++ = static_cast<char>('0' + v);
-    return;
-  }
-  if (v < 100) {
-    std::memcpy(At, DecimalPairs.Of[v], 2);
-    At += 2;
-    return;
-  }
-  // Three to five digits: the first one or two, then the last pair or two.
-  const bool Five = v >= 10000;
-  const unsigned High = Five ? v / 10000 : v / 100;
-  const unsigned Low = Five ? v % 10000 : v % 100;
-  if (High >= 10) {
-    std::memcpy(At, DecimalPairs.Of[High], 2);
-    At += 2;
-  } else {
-    *At++ = static_cast<char>('0' + High);
-  }
-  if (Five) {
-    std::memcpy(At, DecimalPairs.Of[Low / 100], 2);
-    At += 2;
-  }
-  std::memcpy(At, DecimalPairs.Of[Low % 100], 2);
-  At += 2;
+  if (Value < 0)
+    *At++ = '-';
+  At = PutDecimal(At, static_cast<unsigned>(Value < 0 ? -Value : Value));
 }
 
 // The most that a text of n bytes takes as a JSON string.
@@ -211,8 +175,11 @@ inline bool SameBytes(const char *a, const char *b, std::size_t n) {
 
 // The rest of a JSON string from the first byte that needs an escape: the
 // quote, the backslash and the control characters escaped, every byte past
-// 0x7E as the Latin-1 code point.
-void EscapedRest(char *&At, const char *Text, std::size_t Length) {
+// 0x7E as the Latin-1 code point. Gives where the string goes on. The cursor
+// goes in and out by value: were its address given to this call, which is
+// not inline, every character stored through it could as well be the cursor
+// itself, and the writers inline would keep it in memory.
+char *EscapedRest(char *At, const char *Text, std::size_t Length) {
   std::size_t i = 0;
   while (i < Length) {
     const unsigned char c = static_cast<unsigned char>(Text[i]);
@@ -232,6 +199,7 @@ void EscapedRest(char *&At, const char *Text, std::size_t Length) {
     Put(At, Text + i, Plain);
     i += Plain;
   }
+  return At;
 }
 
 // A JSON string of bytes. Most texts need no escape, or only after a plain
@@ -241,7 +209,7 @@ inline void String(char *&At, const char *Text, std::size_t Length) {
   *At++ = '"';
   Put(At, Text, Plain);
   if (Plain < Length)
-    EscapedRest(At, Text + Plain, Length - Plain);
+    At = EscapedRest(At, Text + Plain, Length - Plain);
   *At++ = '"';
 }
 void Bool(char *&At, bool Value) {
@@ -251,39 +219,60 @@ void Bool(char *&At, bool Value) {
     Put(At, "false");
 }
 
+// A piece of a record chosen by a number (a flow, a table, a mode), kept
+// with room to spare, so that it is written as one move of 32 bytes of which
+// its own are kept: the record's bound has room for the rest.
+struct sKey {
+  char Text[31];
+  std::uint8_t Length;
+};
+static_assert(sizeof(sKey) == 32);
+template <std::size_t N> constexpr sKey Key(const char (&Literal)[N]) {
+  static_assert(N - 1 <= sizeof(sKey::Text));
+  sKey k{};
+  for (std::size_t i = 0; i + 1 < N; ++i)
+    k.Text[i] = Literal[i];
+  k.Length = static_cast<std::uint8_t>(N - 1);
+  return k;
+}
+inline void Put(char *&At, const sKey &k) {
+  std::memcpy(At, &k, sizeof k);
+  At += k.Length;
+}
+
 // The flow of a line, by tFlow.
-constexpr std::string_view FlowKeys[] = {
-    ",\"flow\":\"next\"", ",\"flow\":\"return\"", ",\"flow\":\"branch\"",
-    ",\"flow\":\"conditional\"", ",\"flow\":\"call\"", ",\"flow\":\"jump\"",
+constexpr sKey FlowKeys[] = {
+    Key(",\"flow\":\"next\""), Key(",\"flow\":\"return\""), Key(",\"flow\":\"branch\""),
+    Key(",\"flow\":\"conditional\""), Key(",\"flow\":\"call\""), Key(",\"flow\":\"jump\""),
 };
 // A reference's table, by tTable, up to its name.
-constexpr std::string_view TableKeys[] = {
-    ",\"table\":\"import\",\"name\":", ",\"table\":\"romcall\",\"name\":",
-    ",\"table\":\"ramcall\",\"name\":", ",\"table\":\"reloc\",\"name\":",
-    ",\"table\":\"bss\",\"name\":",
+constexpr sKey TableKeys[] = {
+    Key(",\"table\":\"import\",\"name\":"), Key(",\"table\":\"romcall\",\"name\":"),
+    Key(",\"table\":\"ramcall\",\"name\":"), Key(",\"table\":\"reloc\",\"name\":"),
+    Key(",\"table\":\"bss\",\"name\":"),
 };
 
 // Each operand mode's object, up to its name's closing quote, by tOperandMode.
-constexpr std::string_view ModeKeys[] = {
-    "{\"mode\":\"none\"",
-    "{\"mode\":\"dn\"",
-    "{\"mode\":\"an\"",
-    "{\"mode\":\"ind\"",
-    "{\"mode\":\"postinc\"",
-    "{\"mode\":\"predec\"",
-    "{\"mode\":\"disp\"",
-    "{\"mode\":\"index\"",
-    "{\"mode\":\"absw\"",
-    "{\"mode\":\"absl\"",
-    "{\"mode\":\"pcdisp\"",
-    "{\"mode\":\"pcindex\"",
-    "{\"mode\":\"imm\"",
-    "{\"mode\":\"value\"",
-    "{\"mode\":\"branch\"",
-    "{\"mode\":\"sr\"",
-    "{\"mode\":\"ccr\"",
-    "{\"mode\":\"usp\"",
-    "{\"mode\":\"reglist\"",
+constexpr sKey ModeKeys[] = {
+    Key("{\"mode\":\"none\""),
+    Key("{\"mode\":\"dn\""),
+    Key("{\"mode\":\"an\""),
+    Key("{\"mode\":\"ind\""),
+    Key("{\"mode\":\"postinc\""),
+    Key("{\"mode\":\"predec\""),
+    Key("{\"mode\":\"disp\""),
+    Key("{\"mode\":\"index\""),
+    Key("{\"mode\":\"absw\""),
+    Key("{\"mode\":\"absl\""),
+    Key("{\"mode\":\"pcdisp\""),
+    Key("{\"mode\":\"pcindex\""),
+    Key("{\"mode\":\"imm\""),
+    Key("{\"mode\":\"value\""),
+    Key("{\"mode\":\"branch\""),
+    Key("{\"mode\":\"sr\""),
+    Key("{\"mode\":\"ccr\""),
+    Key("{\"mode\":\"usp\""),
+    Key("{\"mode\":\"reglist\""),
 };
 static_assert(std::size(ModeKeys) == ModeRegList + 1);
 
@@ -402,7 +391,7 @@ constexpr std::size_t RefBound(std::size_t NameLength) { return 48 + StringBound
 void PutRef(char *&At, word Site, const sSite &s, const sName &Name) {
   Put(At, "{\"site\":");
   Number(At, Site);
-  Put(At, TableKeys[s.Table].data(), TableKeys[s.Table].size());
+  Put(At, TableKeys[s.Table]);
   String(At, Name.Text, Name.Length);
   Put(At, '}');
 }
@@ -410,10 +399,14 @@ void PutRef(char *&At, word Site, const sSite &s, const sName &Name) {
 constexpr std::size_t BytesBound(std::size_t Length) { return 2 * Length + 2; }
 void PutBytes(char *&At, word Offset, std::size_t Length) {
   Put(At, '"');
+  // The image's place and size as they are now: the characters stored below
+  // could otherwise be them, for all the compiler knows.
+  const byte *File = Buffer->File;
+  const std::size_t Size = std::size_t(Buffer->Size);
   const std::size_t End = std::size_t(Offset) + Length;
-  const std::size_t Inside = End <= Buffer->Size ? End : Buffer->Size;
+  const std::size_t Inside = End <= Size ? End : Size;
   for (std::size_t i = Offset; i < Inside; ++i)
-    Put(At, HexPairs.Of[Buffer->File[i]], 2);
+    Put(At, HexPairs.Of[File[i]], 2);
   for (std::size_t i = Inside > Offset ? Inside : Offset; i < End; ++i)
     Put(At, "00");
   Put(At, '"');
@@ -425,7 +418,7 @@ constexpr std::size_t OperandBound = 200;
 // An operand; ShowsRef: it shows a stored reference (the line's, at its first
 // extension word), whose name then stands in place of its target.
 void PutOperand(char *&At, const sOperand &o, bool ShowsRef) {
-  Put(At, ModeKeys[o.Mode].data(), ModeKeys[o.Mode].size());
+  Put(At, ModeKeys[o.Mode]);
   switch (o.Mode) {
   case ModeDn:
   case ModeAn:
@@ -558,7 +551,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   }
 
   RecordRoom r(Bound);
-  char *&At = r.At;
+  char *At = r.At; // in a register while the record is written
   if (!Code)
     Put(At, "{\"kind\":\"line\",\"type\":\"data\",\"offset\":");
   else if (Instruction)
@@ -591,15 +584,36 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   } else if (!Code && TextLength >= 5 && Text[4] == '\t' && IsDirective(Text)) {
     Head = 4;
   }
+  // What follows the head's tab needs no escape either when the formatter
+  // wrote it from registers, numbers and signs alone: for an instruction none
+  // of whose operands shows a name (the label of a PC-relative or branch
+  // target, or a stored reference), and for the data line of one byte,
+  // "dc.b\t$XX". It is copied without a search.
+  bool PlainTail = false;
+  if (Instruction && Head) {
+    PlainTail = true;
+    for (int i = 0; i < I.NbOperands; ++i)
+      if (OperandRefs[i] || I.Operands[i].Mode == ModePCDisp || I.Operands[i].Mode == ModeBranch)
+        PlainTail = false;
+  } else if (Head == 4 && TextLength == 8 && Text[5] == '$') {
+    PlainTail = !NeedsEscape[static_cast<unsigned char>(Text[6])] &&
+                !NeedsEscape[static_cast<unsigned char>(Text[7])];
+  }
   Put(At, ",\"text\":");
-  if (Head) {
+  if (PlainTail) {
+    Put(At, '"');
+    Put(At, Text, Head);
+    Put(At, "\\t");
+    Put(At, Text + Head + 1, TextLength - Head - 1);
+    Put(At, '"');
+  } else if (Head) {
     Put(At, '"');
     Put(At, Text, Head);
     Put(At, "\\t");
     const std::size_t Plain = PlainRun(Text + Head + 1, TextLength - Head - 1);
     Put(At, Text + Head + 1, Plain);
     if (Head + 1 + Plain < TextLength)
-      EscapedRest(At, Text + Head + 1 + Plain, TextLength - Head - 1 - Plain);
+      At = EscapedRest(At, Text + Head + 1 + Plain, TextLength - Head - 1 - Plain);
     Put(At, '"');
   } else {
     String(At, Text, TextLength);
@@ -609,9 +623,13 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
   if (Code) {
     if (Instruction) {
       // A mnemonic is letters, digits and a dot: nothing to escape.
+      // Its text and length as one move of twelve bytes, of which the text
+      // is kept.
       const sMnemonicText &m = MnemonicTexts[I.Row][I.Form];
+      static_assert(sizeof m == 12);
       Put(At, ",\"mnemonic\":\"");
-      Put(At, m.Text, m.Length);
+      std::memcpy(At, &m, sizeof m);
+      At += m.Length;
       Put(At, '"');
       if (I.NbOperands) {
         Put(At, ",\"operands\":[");
@@ -627,8 +645,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
     }
     // The flow, and the target the trace went on with, as the trace step
     // found them.
-    const std::string_view Flow = FlowKeys[Instruction ? I.Flow : FlowNext];
-    Put(At, Flow.data(), Flow.size());
+    Put(At, FlowKeys[Instruction ? I.Flow : FlowNext]);
     if (Instruction) {
       bool Shown[2] = {false, false};
       std::int32_t RelocTarget[2] = {-1, -1};
@@ -669,6 +686,7 @@ void PutLine(const sListItem *p, const std::vector<const sListItem *> &Labels, s
     Put(At, ']');
   }
   Put(At, "}\n");
+  r.At = At;
 }
 
 void PutCalls(std::string_view Kind, const std::vector<sCall> &Calls, tTable Table,
@@ -709,21 +727,21 @@ void PutCalls(std::string_view Kind, const std::vector<sCall> &Calls, tTable Tab
 
 // The relocations or the BSS references: Head, the site, Key, the entry
 // (target or offset into the area), the name.
-void PutReferences(std::string_view Head, std::string_view Key,
-                   const std::vector<sReference> &Entries,
+void PutReferences(const sKey &Head, const sKey &Key, const std::vector<sReference> &Entries,
                    tTable Table, const tRelocLabels &RelocLabels) {
   for (std::size_t e = 0; e < Entries.size(); ++e) {
     char Room[32];
     const sName Name = ReferenceName(Table, static_cast<std::uint32_t>(e), RelocLabels, Room);
     RecordRoom r(96 + StringBound(Name.Length));
-    char *&At = r.At;
-    Put(At, Head.data(), Head.size());
+    char *At = r.At; // in a register while the record is written
+    Put(At, Head);
     Number(At, Entries[e].Site);
-    Put(At, Key.data(), Key.size());
+    Put(At, Key);
     Number(At, Entries[e].Entry);
     Put(At, ",\"name\":");
     String(At, Name.Text, Name.Length);
     Put(At, "}\n");
+    r.At = At;
   }
 }
 
@@ -803,9 +821,11 @@ void PutTables(const tRelocLabels &RelocLabels) {
   PutCalls("romcall", t.RomCalls, TableRomCall, RelocLabels);
   PutCalls("ramcall", t.RamCalls, TableRamCall, RelocLabels);
   char Room[32];
-  PutReferences("{\"kind\":\"reloc\",\"site\":", ",\"target\":", t.Relocations, TableReloc,
+  constexpr sKey RelocHead = Key("{\"kind\":\"reloc\",\"site\":"), RelocKey = Key(",\"target\":");
+  constexpr sKey BssHead = Key("{\"kind\":\"bss\",\"site\":"), BssKey = Key(",\"offset\":");
+  PutReferences(RelocHead, RelocKey, t.Relocations, TableReloc,
                 RelocLabels);
-  PutReferences("{\"kind\":\"bss\",\"site\":", ",\"offset\":", t.Bss, TableBss,
+  PutReferences(BssHead, BssKey, t.Bss, TableBss,
                 RelocLabels);
   if (t.BssTable) {
     RecordRoom r(64);
@@ -896,7 +916,22 @@ void PrintRecords() {
   std::vector<const sListItem *> Labels; // at the offset being walked
   long NbLines = 0;
   word LabelsAt = 0;
+  // The items of the sorted list lie all over the pools: a second walk runs a
+  // few items ahead, so that each item, its text and what was kept of its
+  // decoding before the text are on their way while the records before it
+  // are written.
+  constexpr int ItemsAhead = 8;
+  const sListItem *Ahead = Output.First;
+  for (int i = 0; i < ItemsAhead && Ahead; ++i)
+    Ahead = Ahead->Next;
   for (const sListItem *p = Output.First; p; p = p->Next) {
+    if (Ahead) {
+      if (Ahead->Label) {
+        __builtin_prefetch(Ahead->Label - Ahead->Before);
+        __builtin_prefetch(Ahead->Label);
+      }
+      Ahead = Ahead->Next;
+    }
     if (p->Type == TypeLabel) {
       if (!Labels.empty() && LabelsAt != p->Offset)
         Labels.clear();
@@ -914,11 +949,13 @@ void PrintRecords() {
   for (const sListItem *p : AllLabels) {
     const std::size_t n = p->Label ? p->Length : 0;
     RecordRoom r(64 + StringBound(n));
-    Put(r.At, "{\"kind\":\"label\",\"offset\":");
-    Number(r.At, p->Offset);
-    Put(r.At, ",\"name\":");
-    String(r.At, p->Label, n);
-    Put(r.At, "}\n");
+    char *At = r.At; // in a register while the record is written
+    Put(At, "{\"kind\":\"label\",\"offset\":");
+    Number(At, p->Offset);
+    Put(At, ",\"name\":");
+    String(At, p->Label, n);
+    Put(At, "}\n");
+    r.At = At;
   }
   PutTables(v.RelocLabels);
   {

@@ -90,11 +90,11 @@ void ComputeFlags() {
       i = std::size_t(static_cast<const byte *>(Body) - Flags);
     }
     const word Offset = static_cast<word>(i);
-    TextWriter w(Line);
     if (sListItem *Item = ListImported.Search(Offset)) {
       bool IsWord = Item->Type == TypeRAM_CALL && (Item->PointTo & 0x8000);
       std::size_t Width = IsWord ? 2 : 4;
       if (InImage(Buffer, i, Width)) {
+        TextWriter w(Line);
         w.Text(IsWord ? "dc.w\t" : "dc.l\t", 5).Text(Item->Label);
         AddData(i, w, Width);
         Model.Shown.push_back({Offset, Item->Offset});
@@ -105,6 +105,7 @@ void ComputeFlags() {
     }
     if (FindStrings && ListLabels.Search(Offset)) {
       if (std::size_t StrSize = StringLength(i)) {
+        TextWriter w(Line);
         w << "dc.b\t\"";
         (w.Text(reinterpret_cast<const char *>(Buffer->File + i), StrSize)) << "\",0";
         AddData(i, w, StrSize + 1);

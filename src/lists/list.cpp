@@ -112,6 +112,25 @@ void List::Free() {
   Index = nullptr;
 }
 
+namespace {
+
+// The progress line of a pass, "\r%d   ", into Line (room for 32 bytes); gives
+// its length. A count of up to six digits, as nearly all are, is written by
+// pieces of three from the table.
+std::size_t PassLine(char (&Line)[32], std::uint32_t Swaps) {
+  if (Swaps >= 1000000) {
+    TextWriter w(Line);
+    (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";
+    return w.Length();
+  }
+  Line[0] = '\r';
+  char *End = PutDecimal(Line + 1, Swaps);
+  std::memcpy(End, "   ", 3);
+  return static_cast<std::size_t>(End + 3 - Line);
+}
+
+} // namespace
+
 void List::SortFollowingToOffset() {
   Err << "Sorting (number of swaps is displayed for each iteration) :\n";
   // The items are linked again in order of offset; their contents stay. Items of
@@ -136,9 +155,7 @@ void List::SortFollowingToOffset() {
     for (const std::size_t End = k + Lines; k < End; ++k) {
       const std::uint32_t Swaps = SwapsOfPass(Count, k);
       if (LineLength == 0 || Swaps != Previous) {
-        TextWriter w(Line);
-        (w << "\r").Dec(static_cast<long>(Swaps)) << "   ";
-        LineLength = w.Length();
+        LineLength = PassLine(Line, Swaps);
         Previous = Swaps;
       }
       std::memcpy(At, Line, PassLineMax);

@@ -31,7 +31,7 @@ inline void Tally(sPassCount &Count, std::size_t Larger) {
 // [n][j]: 1 for the j below n. Adding row n to sixteen counters counts one
 // more in the first n of them.
 struct sOnesBelow {
-  std::uint16_t Of[16][16];
+  std::uint8_t Of[16][16];
 };
 constexpr sOnesBelow MakeOnesBelow() {
   sOnesBelow t{};
@@ -47,13 +47,13 @@ constexpr sOnesBelow OnesBelow = MakeOnesBelow();
 // values, how many counted lie in the sixteens above it, and for each value,
 // how many counted lie above it in its own sixteen. Counting a value adds 1
 // to the sixteens below its own and to the values below it in its own: two
-// additions of sixteen counters, which the compiler makes a few wide ones.
-// The counters are 16-bit, so that those wide additions take half as many
-// steps: after 65,535 values, when one could be full, they are folded into
-// 32-bit ones and start again from 0 (a walk of a larger list does).
+// additions of sixteen counters, which the compiler makes a wide one each.
+// The counters are bytes, so that sixteen of them make one wide addition:
+// after 255 values, when one could be full, they are folded into 32-bit ones
+// and start again from 0 (a walk of more than 255 items does).
 struct sByteCounts {
-  std::uint16_t Higher16[16];
-  std::uint16_t HigherIn[256];
+  std::uint8_t Higher16[16];
+  std::uint8_t HigherIn[256];
   std::uint32_t SinceFold = 0; // values counted since the counters were last 0
   bool Folded = true;          // the 32-bit counters may hold something
   std::uint32_t Folded16[16];
@@ -83,21 +83,21 @@ struct sByteCounts {
 
   // Counts v; gives how many values counted before it are larger.
   std::size_t Count(unsigned v) {
-    if (SinceFold == 0xFFFF)
+    if (SinceFold == 0xFF)
       Fold();
     ++SinceFold;
     const unsigned Sixteen = v >> 4;
     const unsigned Within = v & 15;
-    std::uint16_t *Own = HigherIn + 16 * Sixteen;
+    std::uint8_t *Own = HigherIn + 16 * Sixteen;
     std::size_t Above = std::size_t(Higher16[Sixteen]) + Own[Within];
     if (Folded)
       Above += std::size_t(Folded16[Sixteen]) + FoldedIn[v];
-    const std::uint16_t *BelowSixteen = OnesBelow.Of[Sixteen];
-    const std::uint16_t *BelowWithin = OnesBelow.Of[Within];
+    const std::uint8_t *BelowSixteen = OnesBelow.Of[Sixteen];
+    const std::uint8_t *BelowWithin = OnesBelow.Of[Within];
     for (unsigned j = 0; j < 16; ++j)
-      Higher16[j] = static_cast<std::uint16_t>(Higher16[j] + BelowSixteen[j]);
+      Higher16[j] = static_cast<std::uint8_t>(Higher16[j] + BelowSixteen[j]);
     for (unsigned j = 0; j < 16; ++j)
-      Own[j] = static_cast<std::uint16_t>(Own[j] + BelowWithin[j]);
+      Own[j] = static_cast<std::uint8_t>(Own[j] + BelowWithin[j]);
     return Above;
   }
 };

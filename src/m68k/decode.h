@@ -140,8 +140,38 @@ struct sFlowTarget {
   bool Indirect;
   word Target;
 };
-sFlowTarget FlowTarget(const sInstruction &I, const bool (&Shown)[2],
-                       const std::int32_t (&RelocTarget)[2]);
+// Inline: the trace asks it of every branch, call and jump, the records of
+// every line.
+inline sFlowTarget FlowTarget(const sInstruction &I, const bool (&Shown)[2],
+                              const std::int32_t (&RelocTarget)[2]) {
+  sFlowTarget f{false, false, 0};
+  if (I.Row < 0 || I.Flow == FlowNext || I.Flow == FlowReturn)
+    return f;
+  // The last operand that names an offset sets it. Only the row that fits
+  // counts: the rows of branches, jmp and jsr are never tried after a
+  // refused one.
+  word Referenced = 0;
+  bool Indirect = false;
+  for (int i = 0; i < I.NbOperands; ++i) {
+    const sOperand &o = I.Operands[i];
+    if (!o.Inside)
+      continue;
+    if ((o.Mode == ModeBranch && !Shown[i]) || o.Mode == ModePCDisp)
+      Referenced = o.Target;
+    else if (o.Mode == ModeAbsL && Shown[i] && RelocTarget[i] >= 0)
+      Referenced = static_cast<word>(RelocTarget[i]);
+    Indirect = Indirect || o.Mode == ModeInd || o.Mode == ModeDisp || o.Mode == ModeIndex ||
+               o.Mode == ModePCIndex;
+  }
+  const bool IsBranch = I.NbOperands && I.Operands[I.NbOperands - 1].Mode == ModeBranch;
+  if (IsBranch || Referenced) {
+    f.Has = true;
+    f.Target = Referenced;
+  } else {
+    f.Indirect = Indirect;
+  }
+  return f;
+}
 
 // Decodes the instruction at Offset of Image. False when its opcode word does
 // not lie inside the image. An opcode that no row fits gives Row -1.

@@ -7,6 +7,9 @@
 // trace goes on with (ListEntryPoints).
 #include "m68k/disasm.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "base/image.h"
 #include "base/output.h"
 #include "base/text.h"
@@ -69,6 +72,19 @@ void Remove(sListItem *Item, word Line) {
   Model.Shown.push_back({Line, Item->Offset});
   ListImported.Rm(Item);
 }
+
+// [n]: eight flag bytes of which the first n say code, the others nothing.
+struct sCodeMarks {
+  byte Of[9][8];
+};
+constexpr sCodeMarks MakeCodeMarks() {
+  sCodeMarks m{};
+  for (unsigned n = 0; n <= 8; ++n)
+    for (unsigned i = 0; i < n; ++i)
+      m.Of[n][i] = FlagCode;
+  return m;
+}
+constexpr sCodeMarks CodeMarks = MakeCodeMarks();
 
 // The room of a line with names too long for a text block; too large for
 // the stack.
@@ -153,12 +169,22 @@ static_assert(KeptBytes < 256, "an item's Before counts it");
       ListImported.Rm(LastTaken);
     AddLine(I, Names);
   }
-  // Its bytes are code: an instruction is whole words, marked a word at a time.
+  // Its bytes are code. Those of an instruction of up to eight bytes, nearly
+  // every one, are marked with one OR of eight flag bytes (those past it with
+  // 0) when eight lie inside the image; the others a word at a time.
   const std::size_t Next = std::size_t(Offset) + I.Length;
   byte *Flags = Buffer->Flags + Offset;
-  for (std::size_t i = 0; i < I.Length; i += 2) {
-    Flags[i] |= FlagCode;
-    Flags[i + 1] |= FlagCode;
+  if (I.Length <= 8 && std::size_t(Offset) + 8 <= std::size_t(Buffer->Size)) {
+    std::uint64_t Eight, Marks;
+    std::memcpy(&Eight, Flags, 8);
+    std::memcpy(&Marks, CodeMarks.Of[I.Length], 8);
+    Eight |= Marks;
+    std::memcpy(Flags, &Eight, 8);
+  } else {
+    for (std::size_t i = 0; i < I.Length; i += 2) {
+      Flags[i] |= FlagCode;
+      Flags[i + 1] |= FlagCode;
+    }
   }
 
   // The flow, and the target that the trace goes on with: only a branch, a

@@ -101,12 +101,19 @@ template <std::size_t N> [[gnu::always_inline]] inline char *Put(char *At, const
   return Name.Text ? Put(At, Name.Text, Name.Length) : Put(At, "(null)");
 }
 
-// "%ld": at most eleven characters for a 32-bit value.
+// "%ld": at most eleven characters for a 32-bit value. A displacement has at
+// most five digits, written by pieces of three (one byte past them is written
+// over by what follows).
 [[gnu::always_inline]] inline char *PutDec(char *At, longword Value) {
   const long v = static_cast<long>(static_cast<std::int32_t>(Value));
   if (v >= 0 && v <= 9) { // a small displacement, most often
     *At = static_cast<char>('0' + v);
     return At + 1;
+  }
+  if (v > -1000000 && v < 1000000) {
+    if (v < 0)
+      *At++ = '-';
+    return PutDecimal(At, static_cast<unsigned>(v < 0 ? -v : v));
   }
   return std::to_chars(At, At + 24, v).ptr;
 }
