@@ -632,7 +632,12 @@ bool ReferenceExpression(const sView &v, const sOccurrence &o, std::string &Expr
     if (!v.HasValue[o.Table][c])
       return false;
     char Room[32];
-    SpellInto(Expression, CallName(v, o.Table, o.Entry, Room));
+    // ROM and RAM calls are plain names, a library function's has an "@".
+    const std::string_view n = CallName(v, o.Table, o.Entry, Room);
+    if (o.Table == TableImport)
+      SpellInto(Expression, n);
+    else
+      Expression.append(n);
     Value = v.Value[o.Table][c];
     break;
   }
@@ -769,8 +774,11 @@ void Gather(sView &v) {
     }
   v.Plain.assign(NbLabels, 0);
   for (std::size_t i = 0; i < NbLabels; ++i)
-    if (v.Defines[i])
-      v.Plain[i] = IsPlainSymbol(v.Labels[i]->Label, v.Labels[i]->Length);
+    if (v.Defines[i]) {
+      const std::string_view Name(v.Labels[i]->Label, v.Labels[i]->Length);
+      // A name that doorstep made ("L%03X") needs no look.
+      v.Plain[i] = GeneratedNumber(Name) >= 0 || IsPlainSymbol(Name.data(), Name.size());
+    }
   // The labels that the header names are always there.
   auto Header = [&v](word Offset, std::string_view Name) {
     if (Define(v, Name, Offset))
@@ -1115,10 +1123,19 @@ void PutInstruction(sSource &s, sView &v, const sListItem *p, std::size_t End,
                     std::vector<char> &Room) {
   const word Offset = p->Offset;
   sInstruction I;
+  bool Decoded;
+  if (p->Label && p->Before == sizeof(sKeptInstruction)) {
+    // What the trace step kept of the decoding, just before the text.
+    sKeptInstruction Kept;
+    std::memcpy(&Kept, p->Label - sizeof Kept, sizeof Kept);
+    RestoreKept(Kept, v.Image, Offset, I);
+    Decoded = true;
+  } else {
+    Decoded = DecodeInstruction(v.Image, Offset, I);
+  }
   // A word that no instruction of the 68000 starts with (the listing's
   // "Illegal") is a word of data: it counts as no instruction line.
-  if (!DecodeInstruction(v.Image, Offset, I) || I.Row < 0 || I.Overrun ||
-      std::size_t(Offset) + I.Length != End)
+  if (!Decoded || I.Row < 0 || I.Overrun || std::size_t(Offset) + I.Length != End)
     return PutWords(s, v, p, End, "not an instruction of the 68000", false);
   ++v.NbInstructions;
   // The names of the operands: the stored reference that the line shows in
