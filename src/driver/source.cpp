@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -265,23 +266,32 @@ const char FrozenMacros[] = R"(| ---- The header and the tables of this file are
 // The source is written through one buffer, handed to standard output in
 // large pieces.
 struct sSource {
-  std::vector<char> Buffer;
+  // Room that nothing clears first: every byte of it is written before it
+  // is handed on.
+  std::unique_ptr<char[]> Buffer{new char[1 << 17]};
+  std::size_t Size = 1 << 17;
   std::size_t Used = 0;
 
-  sSource() : Buffer(1 << 17) {}
   void Flush() {
-    Out.Put(Buffer.data(), Used);
+    Out.Put(Buffer.get(), Used);
     Used = 0;
   }
   void Spill() {
     if (Used >= (1 << 16))
       Flush();
   }
+  void Grow(std::size_t n) {
+    const std::size_t NewSize = 2 * (Used + n);
+    std::unique_ptr<char[]> Larger(new char[NewSize]);
+    std::memcpy(Larger.get(), Buffer.get(), Used);
+    Buffer = std::move(Larger);
+    Size = NewSize;
+  }
   // Room for n more bytes, to be written at once.
   [[gnu::always_inline]] char *Room(std::size_t n) {
-    if (n > Buffer.size() - Used)
-      Buffer.resize(2 * (Used + n));
-    char *To = Buffer.data() + Used;
+    if (n > Size - Used)
+      Grow(n);
+    char *To = Buffer.get() + Used;
     Used += n;
     return To;
   }
@@ -293,9 +303,7 @@ struct sSource {
     return *this;
   }
   sSource &operator<<(char c) {
-    if (Used == Buffer.size())
-      Buffer.resize(2 * Used);
-    Buffer[Used++] = c;
+    *Room(1) = c;
     return *this;
   }
   // "%d" up to 9, "0x%X" past it; negative values with a minus sign.
@@ -419,10 +427,14 @@ constexpr sSymbolChars SymbolChars = MakeSymbolChars();
 bool IsPlainSymbol(const char *Name, std::size_t n) {
   if (n == 0 || !(SymbolChars.Of[static_cast<byte>(Name[0])] & 1))
     return false;
-  for (std::size_t i = 1; i < n; ++i)
+  bool Underscore = Name[0] == '_';
+  for (std::size_t i = 1; i < n; ++i) {
     if (!SymbolChars.Of[static_cast<byte>(Name[i])])
       return false;
-  return !IsRegisterName(Name, n);
+    Underscore = Underscore || Name[i] == '_';
+  }
+  // No register name has an underscore.
+  return Underscore || !IsRegisterName(Name, n);
 }
 
 // A std::string that takes the source's operators.
@@ -497,6 +509,7 @@ struct sView {
   // By table (imports, ROM calls, RAM calls), by entry: the entry whose
   // name is the same and comes first, and the value of that name's symbol.
   std::vector<std::uint32_t> Canonical[3];
+  mutable std::vector<std::string> Spelling[3]; // by entry: its name as GNU as reads it, once made
   std::vector<long> Value[3];
   std::vector<byte> HasValue[3];
   std::vector<std::string> LibraryAlias;
@@ -631,13 +644,17 @@ bool ReferenceExpression(const sView &v, const sOccurrence &o, std::string &Expr
     const std::uint32_t c = v.Canonical[o.Table][o.Entry];
     if (!v.HasValue[o.Table][c])
       return false;
-    char Room[32];
-    // ROM and RAM calls are plain names, a library function's has an "@".
-    const std::string_view n = CallName(v, o.Table, o.Entry, Room);
-    if (o.Table == TableImport)
-      SpellInto(Expression, n);
-    else
-      Expression.append(n);
+    std::string &Spelt = v.Spelling[o.Table][o.Entry];
+    if (Spelt.empty()) {
+      char Room[32];
+      // ROM and RAM calls are plain names, a library function's has an "@".
+      const std::string_view n = CallName(v, o.Table, o.Entry, Room);
+      if (o.Table == TableImport)
+        SpellInto(Spelt, n);
+      else
+        Spelt.assign(n);
+    }
+    Expression.append(Spelt);
     Value = v.Value[o.Table][c];
     break;
   }
@@ -870,6 +887,7 @@ void Gather(sView &v) {
                          ? Canonical[static_cast<std::uint32_t>(Keys[i - 1])]
                          : e;
     }
+    v.Spelling[k].resize(Entries.size());
     v.Value[k].assign(Entries.size(), 0);
     v.HasValue[k].assign(Entries.size(), 0);
     for (std::size_t e = 0; e < Entries.size(); ++e) {
@@ -964,17 +982,16 @@ bool CanBuildTables(sView &v) {
     std::vector<std::uint32_t> Seen;
     for (const sCall &c : t.Imports)
       Seen.push_back(std::uint32_t(c.Library) << 16 | c.Number);
-    for (std::size_t i = 0; i < Seen.size(); ++i)
-      for (std::size_t j = i + 1; j < Seen.size(); ++j)
-        if (Seen[i] == Seen[j])
-          return false;
+    std::sort(Seen.begin(), Seen.end());
+    if (std::adjacent_find(Seen.begin(), Seen.end()) != Seen.end())
+      return false;
     for (const std::vector<sCall> *Table : {&t.RomCalls, &t.RamCalls}) {
-      std::vector<byte> Used(NbOffsets, 0);
-      for (const sCall &c : *Table) {
-        if (Used[c.Number])
-          return false;
-        Used[c.Number] = 1;
-      }
+      std::vector<word> Numbers;
+      for (const sCall &c : *Table)
+        Numbers.push_back(c.Number);
+      std::sort(Numbers.begin(), Numbers.end());
+      if (std::adjacent_find(Numbers.begin(), Numbers.end()) != Numbers.end())
+        return false;
     }
   }
   // The references of one entry: those outside the program's body (written
@@ -1620,15 +1637,15 @@ void PutBssArea(sSource &s, sView &v) {
   const sDoorsTables &t = *v.T;
   if (!t.BssTable)
     return;
-  std::vector<byte> Used(NbOffsets, 0);
+  std::vector<word> Used;
   for (const sReference &r : t.Bss)
-    Used[r.Entry] = 1;
+    Used.push_back(r.Entry);
+  std::sort(Used.begin(), Used.end());
+  Used.erase(std::unique(Used.begin(), Used.end()), Used.end());
   s << "\n| ---- The BSS area, which the kernel allocates when the program starts\n\t.bss\n";
   longword At = 0;
   char Room[16];
-  for (std::size_t o = 0; o < NbOffsets; ++o) {
-    if (!Used[o])
-      continue;
+  for (const word o : Used) {
     if (o > At) {
       s << "\t.skip\t";
       s.Dec(static_cast<long>(o - At)) << '\n';
