@@ -302,7 +302,12 @@ struct sSource {
     Append(t.data(), t.size());
     return *this;
   }
-  sSource &operator<<(char c) {
+  // A text whose length is known here: a few moves, no call.
+  template <std::size_t N> [[gnu::always_inline]] sSource &operator<<(const char (&Literal)[N]) {
+    std::memcpy(Room(N - 1), Literal, N - 1);
+    return *this;
+  }
+  [[gnu::always_inline]] sSource &operator<<(char c) {
     *Room(1) = c;
     return *this;
   }
@@ -669,11 +674,12 @@ bool ReferenceExpression(const sView &v, const sOccurrence &o, std::string &Expr
     break;
   }
   case TableBss: {
-    char Room[16];
-    TextWriter w(Room);
-    PutBssName(w, v.T->Bss[o.Entry].Entry);
-    Expression.append(Room, w.Length());
-    Value = v.T->Bss[o.Entry].Entry;
+    // "BSS%04X", as PutBssName writes it.
+    const word b = v.T->Bss[o.Entry].Entry;
+    const char Name[7] = {'B', 'S', 'S', HexPairs.Of[b >> 8][0], HexPairs.Of[b >> 8][1],
+                          HexPairs.Of[b & 0xFF][0], HexPairs.Of[b & 0xFF][1]};
+    Expression.append(Name, sizeof Name);
+    Value = b;
     break;
   }
   }
@@ -783,12 +789,11 @@ void Gather(sView &v) {
   // Each name is defined where it comes first, by offset.
   v.DefinedNumber.assign(NbLabels + 1024, -1);
   v.Defines.assign(NbLabels, 0);
-  for (std::size_t o = 0; o < NbOffsets; ++o)
-    for (std::uint32_t i = v.LabelFirst[o]; i < v.LabelFirst[o + 1]; ++i) {
-      const sListItem *l = v.Labels[i];
-      if (l->Label && l->Length)
-        v.Defines[i] = Define(v, std::string_view(l->Label, l->Length), static_cast<word>(o));
-    }
+  for (std::size_t i = 0; i < NbLabels; ++i) { // in the order of their offsets
+    const sListItem *l = v.Labels[i];
+    if (l->Label && l->Length)
+      v.Defines[i] = Define(v, std::string_view(l->Label, l->Length), l->Offset);
+  }
   v.Plain.assign(NbLabels, 0);
   for (std::size_t i = 0; i < NbLabels; ++i)
     if (v.Defines[i]) {
@@ -1687,7 +1692,7 @@ void PrintSource() {
   }
 
   sSource s;
-  s << "| The DoorsOS " << (t.Library ? "library " : "program ") << Buffer->Name
+  s << "| The DoorsOS " << (t.Library ? "library " : "program ") << std::string_view(Buffer->Name)
     << ", as a source for GNU as (m68k-linux-gnu-as -m68000), written by\n"
        "| doorstep " DOORSTEP_VERSION ". Build the calculator file back with\n"
        "|     doorstep-gas --build SOURCE -o FILE\n"
