@@ -1624,8 +1624,13 @@ void PutSetLabels(sSource &s, const sView &v) {
       s << "\t\t| inside the header\n";
     }
   };
+  // The body's labels, in [BodyFrom, Size), stand at their places.
   for (std::size_t o = 1; o < NbOffsets; ++o) {
-    if (!(v.Event[o] & EventLabel) || (o >= v.BodyFrom && o < v.Size))
+    if (o >= v.BodyFrom && o < v.Size)
+      o = v.Size;
+    if (o >= NbOffsets)
+      break;
+    if (!(v.Event[o] & EventLabel))
       continue;
     for (std::uint32_t i = v.LabelFirst[o]; i < v.LabelFirst[o + 1]; ++i) {
       const sListItem *l = v.Labels[i];
