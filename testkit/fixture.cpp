@@ -268,4 +268,28 @@ Bytes VarFile(std::string_view Name, const Bytes &Data, std::string_view Signatu
   return f;
 }
 
+Program EveryTable() {
+  Program p;
+  p.Libraries = {{"mylib", {{1, {"a"}}}}};
+  p.RomCalls = CallTable{{{0x10, {"b"}}}};
+  p.RamCalls = CallTable{{{0x20, {"c"}}}};
+  p.Relocs = {8};
+  p.Bss = BssTable{0x10, {8}};
+  p.Exports = std::vector<Ref>{"f"};
+  p.body.Label("a").L(0).Label("b").L(0).Label("c").L(0).Label("f").B(0x11);
+  return p;
+}
+
+Bytes EveryTableWith(std::size_t At, std::uint16_t Value) {
+  Bytes d = EveryTable().Data();
+  PutWord(d, At, Value);
+  return d;
+}
+
+Bytes CutData(Bytes Data, std::size_t Count) {
+  Data.resize(Count);
+  Data.push_back(0xF3);
+  return Data;
+}
+
 } // namespace fixture

@@ -148,6 +148,20 @@ public:
   Bytes VarFile() const;               // the variable file around Data()
 };
 
+// A program with every table, one entry each:
+//   28 mylib's slot, 38 imports (count 0, function 1, a, 0),
+//   46 ROM calls (presence, count 0, 0x10, b, 0), 56 RAM calls (the same
+//   with 0x20, c), 66 relocations (8, 0), 70 BSS (size 0x10, 8, 0),
+//   78 exports (count 1, f); then the StartBlock and the body from 98 to 111,
+//   the trailer 111 to 113. The relocation and the BSS reference are the
+//   header longword at 8, so that data cut short after them still holds
+//   their low words.
+Program EveryTable();
+// Its data with the word at At changed to Value.
+Bytes EveryTableWith(std::size_t At, std::uint16_t Value);
+// The first Count bytes of Data, then the tag.
+Bytes CutData(Bytes Data, std::size_t Count);
+
 // Puts a big-endian word into program data, to damage or bend a built file.
 void PutWord(Bytes &Data, std::size_t At, std::uint16_t Value);
 

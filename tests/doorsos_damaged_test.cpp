@@ -24,39 +24,6 @@ const std::string Db92BadEntry =
 const std::string NoTrailer = "Error : DoorsOS trailer table has no start word.\n";
 const std::string Db92Notice = "Reading DB92 symbolic information.\n";
 
-// A program with every table, one entry each:
-//   28 mylib's slot, 38 imports (count 0, function 1, a, 0),
-//   46 ROM calls (presence, count 0, 0x10, b, 0), 56 RAM calls (the same
-//   with 0x20, c), 66 relocations (8, 0), 70 BSS (size 0x10, 8, 0),
-//   78 exports (count 1, f); then the StartBlock and the body from 98 to 111,
-//   the trailer 111 to 113. The relocation and the BSS reference are the
-//   header longword at 8, so that data cut short after them still holds
-//   their low words.
-Program Full() {
-  Program p;
-  p.Libraries = {{"mylib", {{1, {"a"}}}}};
-  p.RomCalls = CallTable{{{0x10, {"b"}}}};
-  p.RamCalls = CallTable{{{0x20, {"c"}}}};
-  p.Relocs = {8};
-  p.Bss = BssTable{0x10, {8}};
-  p.Exports = std::vector<Ref>{"f"};
-  p.body.Label("a").L(0).Label("b").L(0).Label("c").L(0).Label("f").B(0x11);
-  return p;
-}
-
-Bytes FullWith(std::size_t At, std::uint16_t Value) {
-  Bytes d = Full().Data();
-  PutWord(d, At, Value);
-  return d;
-}
-
-// The first Count bytes of the data, then the tag.
-Bytes Cut(Bytes d, std::size_t Count) {
-  d.resize(Count);
-  d.push_back(0xF3);
-  return d;
-}
-
 // A program with a DB92 block; Patch may change its data, given main's offset.
 Bytes WithDb92(const std::optional<std::vector<Db92Name>> &Labs,
                const std::optional<std::vector<Db92Name>> &Vars,
@@ -115,7 +82,7 @@ TEST(DoorsosDamaged, StopsWithOneMessage) {
     Bytes Data;
     std::string Out, Err;
   };
-  const std::size_t FullSize = Full().Data().size();
+  const std::size_t FullSize = EveryTable().Data().size();
   ASSERT_EQ(FullSize, 114u);
   Program Library;
   Library.Library();
@@ -133,25 +100,25 @@ TEST(DoorsosDamaged, StopsWithOneMessage) {
 
   const Case Cases[] = {
       {"data ends inside the header", ShortHeader.Data, TablesPastEnd, ""},
-      {"library names", Cut(Full().Data(), 30), TablesPastEnd, ""},
-      {"library count 0xFFFF", FullWith(26, 0xFFFF), TablesPastEnd, ""},
+      {"library names", CutData(EveryTable().Data(), 30), TablesPastEnd, ""},
+      {"library count 0xFFFF", EveryTableWith(26, 0xFFFF), TablesPastEnd, ""},
       {"library name slot ending with the tag", SlotAtTheEnd.Data, TablesPastEnd, ""},
       {"library names past 16 bits", SlotsPastSixteenBits(), TablesPastEnd, ""},
-      {"import references", Cut(Full().Data(), 44), TablesPastEnd, ""},
-      {"function count 0xFFFE", FullWith(38, 0xFFFE), TablesPastEnd, ""},
-      {"ROM calls", Cut(Full().Data(), 52), TablesPastEnd, ""},
-      {"ROM-call count 0xFFFE", FullWith(48, 0xFFFE), TablesPastEnd, ""},
-      {"RAM calls", Cut(Full().Data(), 62), TablesPastEnd, ""},
-      {"RAM-call count 0xFFFE", FullWith(58, 0xFFFE), TablesPastEnd, ""},
-      {"relocations", Cut(Full().Data(), 68), TablesPastEnd, ""},
-      {"BssSize", Cut(Full().Data(), 72), TablesPastEnd, ""},
-      {"BSS references", Cut(Full().Data(), 76), TablesPastEnd, ""},
-      {"exports", Cut(Full().Data(), 80), TablesPastEnd, SortLines({0})},
-      {"export count 0xFFFF", FullWith(78, 0xFFFF), TablesPastEnd, SortLines({0})},
-      {"relocation at 0xFFFE", FullWith(66, 0xFFFE), ReferenceOutside, ""},
-      {"relocation whose low word ends past the data", FullWith(66, FullSize - 3),
+      {"import references", CutData(EveryTable().Data(), 44), TablesPastEnd, ""},
+      {"function count 0xFFFE", EveryTableWith(38, 0xFFFE), TablesPastEnd, ""},
+      {"ROM calls", CutData(EveryTable().Data(), 52), TablesPastEnd, ""},
+      {"ROM-call count 0xFFFE", EveryTableWith(48, 0xFFFE), TablesPastEnd, ""},
+      {"RAM calls", CutData(EveryTable().Data(), 62), TablesPastEnd, ""},
+      {"RAM-call count 0xFFFE", EveryTableWith(58, 0xFFFE), TablesPastEnd, ""},
+      {"relocations", CutData(EveryTable().Data(), 68), TablesPastEnd, ""},
+      {"BssSize", CutData(EveryTable().Data(), 72), TablesPastEnd, ""},
+      {"BSS references", CutData(EveryTable().Data(), 76), TablesPastEnd, ""},
+      {"exports", CutData(EveryTable().Data(), 80), TablesPastEnd, SortLines({0})},
+      {"export count 0xFFFF", EveryTableWith(78, 0xFFFF), TablesPastEnd, SortLines({0})},
+      {"relocation at 0xFFFE", EveryTableWith(66, 0xFFFE), ReferenceOutside, ""},
+      {"relocation whose low word ends past the data", EveryTableWith(66, FullSize - 3),
        ReferenceOutside, ""},
-      {"BSS reference at 0xFFFF", FullWith(74, 0xFFFF), ReferenceOutside, ""},
+      {"BSS reference at 0xFFFF", EveryTableWith(74, 0xFFFF), ReferenceOutside, ""},
       {"program StartBlock outside", WithBranchDisplacement(Program(), 0x7FFE), StartBlockPastEnd,
        ""},
       {"program StartBlock whose jmp runs past the data",

@@ -31,33 +31,6 @@ Outcome Propose(const Bytes &Data, const std::string &Info = Given) {
   return RunDoorstep({"--propose", (Dir / "prog.89z").string(), (Dir / "prog.nfo").string()});
 }
 
-// A program with every table, one entry each (as the damaged-table tests
-// build it): the relocation and the BSS reference are the header longword
-// at 8.
-Program Full() {
-  Program p;
-  p.Libraries = {{"mylib", {{1, {"a"}}}}};
-  p.RomCalls = CallTable{{{0x10, {"b"}}}};
-  p.RamCalls = CallTable{{{0x20, {"c"}}}};
-  p.Relocs = {8};
-  p.Bss = BssTable{0x10, {8}};
-  p.Exports = std::vector<Ref>{"f"};
-  p.body.Label("a").L(0).Label("b").L(0).Label("c").L(0).Label("f").B(0x11);
-  return p;
-}
-
-Bytes FullWith(std::size_t At, std::uint16_t Value) {
-  Bytes d = Full().Data();
-  PutWord(d, At, Value);
-  return d;
-}
-
-Bytes Cut(Bytes d, std::size_t Count) {
-  d.resize(Count);
-  d.push_back(0xF3);
-  return d;
-}
-
 // A main routine that calls a routine looping for ever; behind the call a
 // move.w #imm,d0 whose immediate is a longword RAM-call reference, which
 // stops a run: the proposal's trials come back from that stop.
@@ -82,15 +55,15 @@ TEST(ProposeDamaged, TablesThatStopTheRunGiveTheRecordsAndTheMessage) {
   };
   const std::string TablesPastEnd = "Error : DoorsOS tables run past the end of the file.";
   const std::string ReferenceOutside = "Error : DoorsOS tables name a reference outside the file.";
-  const std::size_t FullSize = Full().Data().size();
+  const std::size_t FullSize = EveryTable().Data().size();
   const Case Cases[] = {
-      {"library names", Cut(Full().Data(), 30), TablesPastEnd},
-      {"library count 0xFFFF", FullWith(26, 0xFFFF), TablesPastEnd},
-      {"ROM-call count 0xFFFE", FullWith(48, 0xFFFE), TablesPastEnd},
-      {"BSS references", Cut(Full().Data(), 76), TablesPastEnd},
-      {"export count 0xFFFF", FullWith(78, 0xFFFF), TablesPastEnd},
-      {"relocation at 0xFFFE", FullWith(66, 0xFFFE), ReferenceOutside},
-      {"relocation whose low word ends past the data", FullWith(66, FullSize - 3),
+      {"library names", CutData(EveryTable().Data(), 30), TablesPastEnd},
+      {"library count 0xFFFF", EveryTableWith(26, 0xFFFF), TablesPastEnd},
+      {"ROM-call count 0xFFFE", EveryTableWith(48, 0xFFFE), TablesPastEnd},
+      {"BSS references", CutData(EveryTable().Data(), 76), TablesPastEnd},
+      {"export count 0xFFFF", EveryTableWith(78, 0xFFFF), TablesPastEnd},
+      {"relocation at 0xFFFE", EveryTableWith(66, 0xFFFE), ReferenceOutside},
+      {"relocation whose low word ends past the data", EveryTableWith(66, FullSize - 3),
        ReferenceOutside},
       {"no signature", Blob().Words({0x6000, 0x0010}).Str("68kX", false).Fill(30).B(0xF3).Data,
        "Error : not a DoorsOS file."},
@@ -120,13 +93,13 @@ TEST(ProposeDamaged, NoDataAtAllIsNotListed) {
 // data cut after every byte: each run ends with a proposal that starts with
 // the given records, status 0, or status 1 and the one closing message.
 TEST(ProposeDamaged, EveryDamagedByteEndsWithAProposal) {
-  for (const Bytes &Original : {Full().Data(), RamStop().Data()}) {
+  for (const Bytes &Original : {EveryTable().Data(), RamStop().Data()}) {
     for (std::size_t i = 0; i < Original.size(); ++i) {
       for (const bool Cutting : {false, true}) {
         SCOPED_TRACE(std::to_string(i) + (Cutting ? " cut" : " complemented"));
         Bytes d = Original;
         if (Cutting)
-          d = Cut(d, i);
+          d = CutData(d, i);
         else
           d[i] = static_cast<std::uint8_t>(~d[i]);
         const Outcome o = Propose(VarFile("test", d));

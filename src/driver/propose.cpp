@@ -563,6 +563,17 @@ std::set<word> Entries() {
   return e;
 }
 
+// Every branch and call of the new instructions reaches code (not a stop
+// point, not the middle of an instruction).
+bool BranchesReachCode(sListing &L, const std::vector<word> &New) {
+  for (word o : New) {
+    const std::int32_t t = Flow(L, o).second;
+    if (t >= 0 && !L.Code(static_cast<std::size_t>(t)))
+      return false;
+  }
+  return true;
+}
+
 // Every run of the new instructions ends with a return, a jump or a branch,
 // or joins code listed at an instruction boundary.
 bool Ends(sListing &L, const std::vector<word> &New, const sListing &Known) {
@@ -841,14 +852,7 @@ std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd,
   }
   if (Trial->Leftover && !BaseL->Leftover)
     return {};
-  // Every branch and call of the new code reaches code (not a stop point,
-  // not the middle of an instruction).
-  for (word o : New) {
-    const std::int32_t t = Flow(*Trial, o).second;
-    if (t >= 0 && !Trial->Code(static_cast<std::size_t>(t)))
-      return {};
-  }
-  if (!Ends(*Trial, New, *BaseL))
+  if (!BranchesReachCode(*Trial, New) || !Ends(*Trial, New, *BaseL))
     return {};
   if (Gap)
     return GapFrom(*BaseL, Cand) + GapTo(*BaseL, static_cast<word>(GapEnd)) +
@@ -1329,12 +1333,7 @@ std::vector<sRecord> TrySequence(word a, word b) {
   for (std::size_t x = 0; x < Span; ++x)
     if (Covered[x] != (x >= a && x < b))
       return {};
-  for (word o : New) {
-    const std::int32_t t = Flow(*Trial, o).second;
-    if (t >= 0 && !Trial->Code(static_cast<std::size_t>(t)))
-      return {};
-  }
-  if (!Ends(*Trial, New, *BaseL))
+  if (!BranchesReachCode(*Trial, New) || !Ends(*Trial, New, *BaseL))
     return {};
   for (word e : Entered)
     if (!Trial->Code(e))

@@ -619,6 +619,17 @@ template <typename tOut> void PutLabelName(tOut &s, const sLabel &l) {
     PutQuoted(s, reinterpret_cast<const byte *>(l.Name.data()), l.Name.size());
 }
 
+// Calls Put with each label that the source defines at Offset, in order: the
+// lists' labels, then the header's own.
+template <typename tPut> void ForEachLabelAt(const sView &v, std::size_t Offset, tPut Put) {
+  for (std::uint32_t i = v.LabelFirst[Offset]; i < v.LabelFirst[Offset + 1]; ++i)
+    if (v.Defines[i])
+      Put(sLabel{std::string_view(v.Labels[i]->Label, v.Labels[i]->Length), v.Plain[i] != 0});
+  for (const auto &[At, Name] : v.Extra)
+    if (At == Offset)
+      Put(sLabel{Name, true});
+}
+
 // The name of a call: "LIBRARY@%04X", "_ROM_CALL_%03X", "_RAM_CALL_%03X".
 std::string_view CallName(const sView &v, tTable Table, std::uint32_t Entry, char (&Room)[32]) {
   TextWriter w(Room);
@@ -1033,23 +1044,12 @@ bool CanBuildTables(sView &v) {
 
 // --------------------------------------------------------------- writing
 
-void PutLabel(sSource &s, std::string_view Name) {
-  PutName(s, Name);
-  s << ":\n";
-}
-
 // The labels defined at Offset, as real labels.
 void PutLabelsAt(sSource &s, const sView &v, word Offset) {
-  for (std::uint32_t i = v.LabelFirst[Offset]; i < v.LabelFirst[Offset + 1u]; ++i) {
-    const sListItem *l = v.Labels[i];
-    if (v.Defines[i]) {
-      PutLabelName(s, sLabel{std::string_view(l->Label, l->Length), v.Plain[i] != 0});
-      s << ":\n";
-    }
-  }
-  for (const auto &[At, Name] : v.Extra)
-    if (At == Offset)
-      PutLabel(s, Name);
+  ForEachLabelAt(v, Offset, [&](const sLabel &l) {
+    PutLabelName(s, l);
+    s << ":\n";
+  });
 }
 
 // The labels defined inside [From, To), which ends where the source now is:
@@ -1058,21 +1058,13 @@ void PutInnerLabels(sSource &s, const sView &v, std::size_t From, std::size_t To
   for (std::size_t o = From + 1; o < To && o < NbOffsets; ++o) {
     if (!(v.Event[o] & EventLabel))
       continue;
-    auto Put = [&](const sLabel &Name) {
+    ForEachLabelAt(v, o, [&](const sLabel &Name) {
       s << "\t.set\t";
       PutLabelName(s, Name);
       s << ",.-";
       s.Dec(static_cast<long>(To - o));
       s << "\t\t| inside the line before\n";
-    };
-    for (std::uint32_t i = v.LabelFirst[o]; i < v.LabelFirst[o + 1]; ++i) {
-      const sListItem *l = v.Labels[i];
-      if (v.Defines[i])
-        Put(sLabel{std::string_view(l->Label, l->Length), v.Plain[i] != 0});
-    }
-    for (const auto &[At, Name] : v.Extra)
-      if (At == o)
-        Put(sLabel{Name, true});
+    });
   }
 }
 
@@ -1611,9 +1603,9 @@ void PutHeader(sSource &s, const sView &v) {
 // The labels that no place in the source can carry: inside the header, or
 // past the end of the program.
 void PutSetLabels(sSource &s, const sView &v) {
-  auto Put = [&](std::string_view Name, std::size_t o) {
+  auto Put = [&](const sLabel &Name, std::size_t o) {
     s << "\t.set\t";
-    PutName(s, Name);
+    PutLabelName(s, Name);
     if (o >= v.Size) {
       s << ",__ds_end+";
       s.Dec(static_cast<long>(o - v.Size));
@@ -1630,16 +1622,8 @@ void PutSetLabels(sSource &s, const sView &v) {
       o = v.Size;
     if (o >= NbOffsets)
       break;
-    if (!(v.Event[o] & EventLabel))
-      continue;
-    for (std::uint32_t i = v.LabelFirst[o]; i < v.LabelFirst[o + 1]; ++i) {
-      const sListItem *l = v.Labels[i];
-      if (v.Defines[i])
-        Put(std::string_view(l->Label, l->Length), o);
-    }
-    for (const auto &[At, Name] : v.Extra)
-      if (At == o)
-        Put(Name, o);
+    if (v.Event[o] & EventLabel)
+      ForEachLabelAt(v, o, [&](const sLabel &Name) { Put(Name, o); });
   }
 }
 
