@@ -268,7 +268,7 @@ Bytes VarFile(std::string_view Name, const Bytes &Data, std::string_view Signatu
   return f;
 }
 
-Program EveryTable() {
+Program OneOfEachTable() {
   Program p;
   p.Libraries = {{"mylib", {{1, {"a"}}}}};
   p.RomCalls = CallTable{{{0x10, {"b"}}}};
@@ -280,8 +280,8 @@ Program EveryTable() {
   return p;
 }
 
-Bytes EveryTableWith(std::size_t At, std::uint16_t Value) {
-  Bytes d = EveryTable().Data();
+Bytes OneOfEachTableWith(std::size_t At, std::uint16_t Value) {
+  Bytes d = OneOfEachTable().Data();
   PutWord(d, At, Value);
   return d;
 }

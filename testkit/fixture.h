@@ -156,9 +156,9 @@ public:
 //   the trailer 111 to 113. The relocation and the BSS reference are the
 //   header longword at 8, so that data cut short after them still holds
 //   their low words.
-Program EveryTable();
+Program OneOfEachTable();
 // Its data with the word at At changed to Value.
-Bytes EveryTableWith(std::size_t At, std::uint16_t Value);
+Bytes OneOfEachTableWith(std::size_t At, std::uint16_t Value);
 // The first Count bytes of Data, then the tag.
 Bytes CutData(Bytes Data, std::size_t Count);
 

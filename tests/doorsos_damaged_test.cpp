@@ -82,7 +82,7 @@ TEST(DoorsosDamaged, StopsWithOneMessage) {
     Bytes Data;
     std::string Out, Err;
   };
-  const std::size_t FullSize = EveryTable().Data().size();
+  const std::size_t FullSize = OneOfEachTable().Data().size();
   ASSERT_EQ(FullSize, 114u);
   Program Library;
   Library.Library();
@@ -100,25 +100,25 @@ TEST(DoorsosDamaged, StopsWithOneMessage) {
 
   const Case Cases[] = {
       {"data ends inside the header", ShortHeader.Data, TablesPastEnd, ""},
-      {"library names", CutData(EveryTable().Data(), 30), TablesPastEnd, ""},
-      {"library count 0xFFFF", EveryTableWith(26, 0xFFFF), TablesPastEnd, ""},
+      {"library names", CutData(OneOfEachTable().Data(), 30), TablesPastEnd, ""},
+      {"library count 0xFFFF", OneOfEachTableWith(26, 0xFFFF), TablesPastEnd, ""},
       {"library name slot ending with the tag", SlotAtTheEnd.Data, TablesPastEnd, ""},
       {"library names past 16 bits", SlotsPastSixteenBits(), TablesPastEnd, ""},
-      {"import references", CutData(EveryTable().Data(), 44), TablesPastEnd, ""},
-      {"function count 0xFFFE", EveryTableWith(38, 0xFFFE), TablesPastEnd, ""},
-      {"ROM calls", CutData(EveryTable().Data(), 52), TablesPastEnd, ""},
-      {"ROM-call count 0xFFFE", EveryTableWith(48, 0xFFFE), TablesPastEnd, ""},
-      {"RAM calls", CutData(EveryTable().Data(), 62), TablesPastEnd, ""},
-      {"RAM-call count 0xFFFE", EveryTableWith(58, 0xFFFE), TablesPastEnd, ""},
-      {"relocations", CutData(EveryTable().Data(), 68), TablesPastEnd, ""},
-      {"BssSize", CutData(EveryTable().Data(), 72), TablesPastEnd, ""},
-      {"BSS references", CutData(EveryTable().Data(), 76), TablesPastEnd, ""},
-      {"exports", CutData(EveryTable().Data(), 80), TablesPastEnd, SortLines({0})},
-      {"export count 0xFFFF", EveryTableWith(78, 0xFFFF), TablesPastEnd, SortLines({0})},
-      {"relocation at 0xFFFE", EveryTableWith(66, 0xFFFE), ReferenceOutside, ""},
-      {"relocation whose low word ends past the data", EveryTableWith(66, FullSize - 3),
+      {"import references", CutData(OneOfEachTable().Data(), 44), TablesPastEnd, ""},
+      {"function count 0xFFFE", OneOfEachTableWith(38, 0xFFFE), TablesPastEnd, ""},
+      {"ROM calls", CutData(OneOfEachTable().Data(), 52), TablesPastEnd, ""},
+      {"ROM-call count 0xFFFE", OneOfEachTableWith(48, 0xFFFE), TablesPastEnd, ""},
+      {"RAM calls", CutData(OneOfEachTable().Data(), 62), TablesPastEnd, ""},
+      {"RAM-call count 0xFFFE", OneOfEachTableWith(58, 0xFFFE), TablesPastEnd, ""},
+      {"relocations", CutData(OneOfEachTable().Data(), 68), TablesPastEnd, ""},
+      {"BssSize", CutData(OneOfEachTable().Data(), 72), TablesPastEnd, ""},
+      {"BSS references", CutData(OneOfEachTable().Data(), 76), TablesPastEnd, ""},
+      {"exports", CutData(OneOfEachTable().Data(), 80), TablesPastEnd, SortLines({0})},
+      {"export count 0xFFFF", OneOfEachTableWith(78, 0xFFFF), TablesPastEnd, SortLines({0})},
+      {"relocation at 0xFFFE", OneOfEachTableWith(66, 0xFFFE), ReferenceOutside, ""},
+      {"relocation whose low word ends past the data", OneOfEachTableWith(66, FullSize - 3),
        ReferenceOutside, ""},
-      {"BSS reference at 0xFFFF", EveryTableWith(74, 0xFFFF), ReferenceOutside, ""},
+      {"BSS reference at 0xFFFF", OneOfEachTableWith(74, 0xFFFF), ReferenceOutside, ""},
       {"program StartBlock outside", WithBranchDisplacement(Program(), 0x7FFE), StartBlockPastEnd,
        ""},
       {"program StartBlock whose jmp runs past the data",

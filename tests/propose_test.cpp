@@ -55,15 +55,15 @@ TEST(ProposeDamaged, TablesThatStopTheRunGiveTheRecordsAndTheMessage) {
   };
   const std::string TablesPastEnd = "Error : DoorsOS tables run past the end of the file.";
   const std::string ReferenceOutside = "Error : DoorsOS tables name a reference outside the file.";
-  const std::size_t FullSize = EveryTable().Data().size();
+  const std::size_t FullSize = OneOfEachTable().Data().size();
   const Case Cases[] = {
-      {"library names", CutData(EveryTable().Data(), 30), TablesPastEnd},
-      {"library count 0xFFFF", EveryTableWith(26, 0xFFFF), TablesPastEnd},
-      {"ROM-call count 0xFFFE", EveryTableWith(48, 0xFFFE), TablesPastEnd},
-      {"BSS references", CutData(EveryTable().Data(), 76), TablesPastEnd},
-      {"export count 0xFFFF", EveryTableWith(78, 0xFFFF), TablesPastEnd},
-      {"relocation at 0xFFFE", EveryTableWith(66, 0xFFFE), ReferenceOutside},
-      {"relocation whose low word ends past the data", EveryTableWith(66, FullSize - 3),
+      {"library names", CutData(OneOfEachTable().Data(), 30), TablesPastEnd},
+      {"library count 0xFFFF", OneOfEachTableWith(26, 0xFFFF), TablesPastEnd},
+      {"ROM-call count 0xFFFE", OneOfEachTableWith(48, 0xFFFE), TablesPastEnd},
+      {"BSS references", CutData(OneOfEachTable().Data(), 76), TablesPastEnd},
+      {"export count 0xFFFF", OneOfEachTableWith(78, 0xFFFF), TablesPastEnd},
+      {"relocation at 0xFFFE", OneOfEachTableWith(66, 0xFFFE), ReferenceOutside},
+      {"relocation whose low word ends past the data", OneOfEachTableWith(66, FullSize - 3),
        ReferenceOutside},
       {"no signature", Blob().Words({0x6000, 0x0010}).Str("68kX", false).Fill(30).B(0xF3).Data,
        "Error : not a DoorsOS file."},
@@ -93,7 +93,7 @@ TEST(ProposeDamaged, NoDataAtAllIsNotListed) {
 // data cut after every byte: each run ends with a proposal that starts with
 // the given records, status 0, or status 1 and the one closing message.
 TEST(ProposeDamaged, EveryDamagedByteEndsWithAProposal) {
-  for (const Bytes &Original : {EveryTable().Data(), RamStop().Data()}) {
+  for (const Bytes &Original : {OneOfEachTable().Data(), RamStop().Data()}) {
     for (std::size_t i = 0; i < Original.size(); ++i) {
       for (const bool Cutting : {false, true}) {
         SCOPED_TRACE(std::to_string(i) + (Cutting ? " cut" : " complemented"));
