@@ -200,7 +200,9 @@ int Run(int argc, char **argv, tView View) {
   const int Status = LoadRun(argc > 1 ? argv[1] : nullptr, argc > 2 ? argv[2] : nullptr, nullptr);
   if (Status)
     return Status;
+  KeepDecodings = View != ViewListing;
   ComputeFlags();
+  KeepDecodings = true;
   if (View == ViewRecords)
     PrintRecords();
   else if (View == ViewSource)

@@ -16,6 +16,8 @@
 #include "run/model.h"
 #include "run/run.h"
 
+bool KeepDecodings = true;
+
 namespace {
 
 // A stored reference that an operand holds in one word must be marked as a
@@ -97,17 +99,19 @@ char Line[LineTextMax];
 constexpr std::size_t KeptBytes = sizeof(sKeptInstruction);
 static_assert(KeptBytes < 256, "an item's Before counts it");
 [[gnu::always_inline]] inline void AddLine(const sInstruction &I, const sOperandName (&Names)[2]) {
-  const std::size_t Bound = KeptBytes + LineTextBound(Names) + 1;
+  const std::size_t Kept = KeepDecodings ? KeptBytes : 0;
+  const std::size_t Bound = Kept + LineTextBound(Names) + 1;
   if (Bound <= TextBlockBytes / 4) {
     char *Room = TakeTextRoom(Bound);
-    KeepInstruction(I, Room);
-    char *Text = Room + KeptBytes;
+    if (Kept)
+      KeepInstruction(I, Room);
+    char *Text = Room + Kept;
     char *End = PutListingLine(Text, I, Names);
     *End = '\0';
     const std::size_t Length = static_cast<std::size_t>(End - Text);
-    KeepText(Room, KeptBytes + Length + 1); // with its NUL
+    KeepText(Room, Kept + Length + 1); // with its NUL
     ListDisas.AddShared(TypeDisas, I.Offset, Text, Length, I.Length);
-    ListDisas.Last->Before = static_cast<std::uint8_t>(KeptBytes);
+    ListDisas.Last->Before = static_cast<std::uint8_t>(Kept);
     return;
   }
   TextWriter w(Line);

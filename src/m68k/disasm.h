@@ -14,3 +14,9 @@ byte *Disasm(byte *pCode);
 // Disassembles from pCode on, one instruction after another, while the flow
 // goes on: Disasm until it gives null.
 void DisasmRun(byte *pCode);
+
+// Whether each instruction line keeps its decoding just before its text, for
+// the views that show an instruction's parts (the records, the GNU as
+// source), which otherwise decode it again. The listing needs only the text:
+// it turns this off, and a 64 KB program then fills some 800 KB less.
+extern bool KeepDecodings;
