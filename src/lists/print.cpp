@@ -55,6 +55,15 @@ inline char *PutOffsetColumnAt(char *At, std::size_t Tabs, word Offset, bool Wor
   return At + (Words ? 7 : 4);
 }
 
+// "XXXX " of an instruction word, as one piece of 8 bytes.
+inline char *PutWordAt(char *At, byte High, byte Low) {
+  char Piece[8] = {0, 0, 0, 0, ' ', 0, 0, 0};
+  std::memcpy(Piece, HexPairs.Of[High], 2);
+  std::memcpy(Piece + 2, HexPairs.Of[Low], 2);
+  std::memcpy(At, Piece, 8);
+  return At + 5;
+}
+
 // A label line: the name, a colon and tabs up to the offset column.
 char *PutLabelLine(char *At, const sText &t, word Offset) {
   At = Copy(At, t.Text, t.Length);
@@ -85,28 +94,18 @@ char *PutCodeLine(char *At, const sText &t, const sListItem *p, const tBuffer *I
   const bool Code = p->Type == TypeDisas;
   At = PutOffsetColumnAt(At, 1 + (Operands < 16 ? 2 - Operands / 8 : 0), p->Offset, Code);
   if (Code) {
-    // The words of the instruction, from the image (0 for those past it),
-    // "XXXX " of each as one piece of 8 bytes.
+    // The words of the instruction, from the image (0 for those past it).
     const unsigned NbWords = p->PointTo / 2u;
     if (Image && InImage(Image, p->Offset, 2 * std::size_t(NbWords))) {
       const byte *Words = Image->File + p->Offset;
-      for (unsigned i = 0; i < NbWords; ++i) {
-        char Piece[8] = {0, 0, 0, 0, ' ', 0, 0, 0};
-        std::memcpy(Piece, HexPairs.Of[Words[2 * i]], 2);
-        std::memcpy(Piece + 2, HexPairs.Of[Words[2 * i + 1]], 2);
-        std::memcpy(At, Piece, 8);
-        At += 5;
-      }
+      for (unsigned i = 0; i < NbWords; ++i)
+        At = PutWordAt(At, Words[2 * i], Words[2 * i + 1]);
     } else {
       for (unsigned i = 0; i < NbWords; ++i) {
         word Value = 0;
         if (Image)
           WordAt(Image, std::size_t(p->Offset) + 2 * i, Value);
-        char Piece[8] = {0, 0, 0, 0, ' ', 0, 0, 0};
-        std::memcpy(Piece, HexPairs.Of[Value >> 8], 2);
-        std::memcpy(Piece + 2, HexPairs.Of[Value & 0xFF], 2);
-        std::memcpy(At, Piece, 8);
-        At += 5;
+        At = PutWordAt(At, static_cast<byte>(Value >> 8), static_cast<byte>(Value & 0xFF));
       }
     }
   }

@@ -90,9 +90,10 @@ struct sInstruction {
   sTrialOperand Trials[MaxTrialOperands];
 };
 
-// What the views that show an instruction's parts (the records) need of its
-// decoding: DecodeInstruction's answer without the rows tried. The trace
-// step keeps it just before the line's text, so that it is not decoded again.
+// What the views that show an instruction's parts (the records, the GNU as
+// source) need of its decoding: DecodeInstruction's answer without the rows
+// tried. For them the trace step keeps it just before the line's text
+// (KeepDecodings), so that it is not decoded again.
 struct sKeptInstruction {
   sOperand Operands[2];
   std::int16_t Row;

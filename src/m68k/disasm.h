@@ -18,5 +18,5 @@ void DisasmRun(byte *pCode);
 // Whether each instruction line keeps its decoding just before its text, for
 // the views that show an instruction's parts (the records, the GNU as
 // source), which otherwise decode it again. The listing needs only the text:
-// it turns this off, and a 64 KB program then fills some 800 KB less.
+// it turns this off, and a 64 KB program then fills some 700 KB less.
 extern bool KeepDecodings;
