@@ -209,10 +209,6 @@ bool IsLongBranch(const sInstruction &I, bool &IsBra) {
 
 } // namespace
 
-char *PutListingOperand(char *At, const sOperand &o, const sOperandName &Name) {
-  return PutOperand(At, o, Name);
-}
-
 char *PutListingLine(char *At, const sInstruction &I, const sOperandName (&Names)[2]) {
   if (I.Row < 0) {
     // "dc.w\t$XXXX\t; Illegal"

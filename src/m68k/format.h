@@ -44,5 +44,3 @@ char *PutListingLine(char *At, const sInstruction &I, const sOperandName (&Names
 
 // Writes one operand as the listing's line writes it.
 void FormatListingOperand(const sOperand &o, const sOperandName &Name, TextWriter &w);
-// The same at At, which has room for OperandTextBound(Name) bytes.
-char *PutListingOperand(char *At, const sOperand &o, const sOperandName &Name);
