@@ -319,6 +319,23 @@ TEST(List, SortProgressOfRunsMatchesALiteralExchangeSort) {
   }
 }
 
+TEST(List, SortProgressOfLongRunsOfOneHighByteMatchesALiteralExchangeSort) {
+  // Runs of hundreds of items in one block of 256 offsets (a page of data
+  // lines, or of code listed twice over), longer than the 255 that the
+  // sort's byte counters hold at once, between short runs elsewhere.
+  std::mt19937 Random(5);
+  for (int Round = 0; Round < 12; ++Round) {
+    std::vector<word> v;
+    for (int r = 0; r < 6; ++r) {
+      const unsigned High = Random() % 4;
+      const std::size_t Length = (r % 2) ? 200 + Random() % 400 : 1 + Random() % 5;
+      for (std::size_t n = 0; n < Length; ++n)
+        v.push_back(static_cast<word>(High << 8 | (Random() % 256)));
+    }
+    EXPECT_EQ(ExchangeSortPasses(v), LiteralPasses(v)) << "round " << Round;
+  }
+}
+
 TEST(List, SortOfAReversedLargeListStaysFast) {
   // 30,000 items in reverse order: the exchange sort would make 30,000 passes.
   List l;

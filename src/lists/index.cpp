@@ -10,12 +10,17 @@ tOffsetIndex BuildIndex(sListItem *First) {
 }
 
 void IndexAppend(tOffsetIndex Table, sListItem *Item) {
-  Table->Present[Item->Offset / 64] |= std::uint64_t(1) << (Item->Offset % 64);
+  std::uint64_t &Word = Table->Present[Item->Offset / 64];
+  const std::uint64_t Bit = std::uint64_t(1) << (Item->Offset % 64);
   sListItem *&Last = Table->Last[Item->Offset];
-  if (Last) {
+  // The bit, which stays in the caches, tells whether the table holds an item
+  // here: for the first item of an offset, as most are, the table's entry is
+  // only written, and the run does not wait for its memory.
+  if (Word & Bit) {
     Item->NextSame = Last->NextSame; // the first
     Last->NextSame = Item;
   } else {
+    Word |= Bit;
     Item->NextSame = Item;
   }
   Last = Item;

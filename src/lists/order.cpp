@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "lists/pool.h"
 
@@ -28,19 +29,21 @@ inline void Tally(sPassCount &Count, std::size_t Larger) {
   Count.Most = std::max(Count.Most, Larger);
 }
 
-// [n][j]: 1 for the j below n. Adding row n to sixteen counters counts one
-// more in the first n of them.
-struct sOnesBelow {
+// [n][j]: One for the j below n, 0 for the others. Adding row n of the
+// table of ones to sixteen counters counts one more in the first n of them;
+// row n of the table of all-ones bytes, masked to a count, that many more.
+struct sBelow {
   std::uint8_t Of[16][16];
 };
-constexpr sOnesBelow MakeOnesBelow() {
-  sOnesBelow t{};
+constexpr sBelow MakeBelow(std::uint8_t One) {
+  sBelow t{};
   for (unsigned n = 0; n < 16; ++n)
     for (unsigned j = 0; j < 16; ++j)
-      t.Of[n][j] = j < n ? 1 : 0;
+      t.Of[n][j] = j < n ? One : 0;
   return t;
 }
-constexpr sOnesBelow OnesBelow = MakeOnesBelow();
+constexpr sBelow OnesBelow = MakeBelow(1);
+constexpr sBelow MasksBelow = MakeBelow(0xFF);
 
 // The values 0 to 255 of a walk, counted as they come, so that counting one
 // gives at once how many of those before it are larger: for each sixteen
@@ -81,24 +84,46 @@ struct sByteCounts {
     Folded = true;
   }
 
+  // How many values counted so far are larger than v.
+  std::size_t Above(unsigned v) const {
+    const unsigned Sixteen = v >> 4;
+    std::size_t n = std::size_t(Higher16[Sixteen]) + HigherIn[v];
+    if (Folded)
+      n += std::size_t(Folded16[Sixteen]) + FoldedIn[v];
+    return n;
+  }
+
+  // Counts v Times times (1 to 255).
+  void Add(unsigned v, unsigned Times) {
+    if (SinceFold + Times > 0xFF)
+      Fold();
+    SinceFold += Times;
+    const auto n = static_cast<std::uint8_t>(Times);
+    AddBelow(Higher16, MasksBelow.Of[v >> 4], n);
+    AddBelow(HigherIn + (v & 0xF0), MasksBelow.Of[v & 15], n);
+  }
+
   // Counts v; gives how many values counted before it are larger.
   std::size_t Count(unsigned v) {
+    const std::size_t n = Above(v);
     if (SinceFold == 0xFF)
       Fold();
     ++SinceFold;
-    const unsigned Sixteen = v >> 4;
-    const unsigned Within = v & 15;
-    std::uint8_t *Own = HigherIn + 16 * Sixteen;
-    std::size_t Above = std::size_t(Higher16[Sixteen]) + Own[Within];
-    if (Folded)
-      Above += std::size_t(Folded16[Sixteen]) + FoldedIn[v];
-    const std::uint8_t *BelowSixteen = OnesBelow.Of[Sixteen];
-    const std::uint8_t *BelowWithin = OnesBelow.Of[Within];
+    AddBelow(Higher16, OnesBelow.Of[v >> 4], 0xFF);
+    AddBelow(HigherIn + (v & 0xF0), OnesBelow.Of[v & 15], 0xFF);
+    return n;
+  }
+
+  // Sixteen counters plus a row of a table, masked with n: one wide
+  // addition, on copies that the compiler knows to be apart from each other.
+  static void AddBelow(std::uint8_t *Counters, const std::uint8_t *Row, std::uint8_t n) {
+    std::uint8_t c[16];
+    std::uint8_t m[16];
+    std::memcpy(c, Counters, 16);
+    std::memcpy(m, Row, 16);
     for (unsigned j = 0; j < 16; ++j)
-      Higher16[j] = static_cast<std::uint8_t>(Higher16[j] + BelowSixteen[j]);
-    for (unsigned j = 0; j < 16; ++j)
-      Own[j] = static_cast<std::uint8_t>(Own[j] + BelowWithin[j]);
-    return Above;
+      c[j] = static_cast<std::uint8_t>(c[j] + (m[j] & n));
+    std::memcpy(Counters, c, 16);
   }
 };
 
@@ -106,19 +131,33 @@ struct sByteCounts {
 // 256 buckets, each keeping the chain's order, which are then joined (Prev is
 // left as it was). Each item's Larger is set to the offsets of a larger high
 // byte before it.
+//
+// The chain comes mostly in runs of one high byte (the lines of a stretch of
+// code, or of data, one after another): the items of a run have the same
+// larger offsets of other high bytes before them, are counted together, and
+// already follow one another in their bucket.
 sListItem *ByHighByte(sListItem *First) {
   sListItem *Heads[256] = {};
   sListItem *Tails[256] = {};
   sByteCounts Highs;
   Highs.Clear();
-  for (sListItem *p = First; p; p = p->Next) {
+  for (sListItem *p = First; p;) {
     const unsigned b = p->Offset >> 8;
-    p->Larger = static_cast<std::uint32_t>(Highs.Count(b));
+    const auto Larger = static_cast<std::uint32_t>(Highs.Above(b));
     if (Tails[b])
       Tails[b]->Next = p;
     else
       Heads[b] = p;
-    Tails[b] = p;
+    unsigned Times = 0;
+    sListItem *RunLast;
+    do {
+      p->Larger = Larger;
+      ++Times;
+      RunLast = p;
+      p = p->Next;
+    } while (p && (p->Offset >> 8) == b && Times < 0xFF);
+    Highs.Add(b, Times);
+    Tails[b] = RunLast;
   }
   sListItem *Head = nullptr;
   sListItem *Last = nullptr;
