@@ -718,6 +718,23 @@ TEST_F(EveryFirstWord, TheTrialListIsNeverCutShort) {
   }
 }
 
+TEST_F(EveryFirstWord, TheFirstTabOfEachLineStandsWhereTheDecodingSays) {
+  // The listing's offset column is placed from it.
+  for (unsigned Opcode = 0; Opcode < 0x10000; ++Opcode) {
+    SetOpcode(Opcode);
+    sInstruction I{};
+    DecodeInstruction(Buffer, SweepAt, I);
+    const sOperandName None[2] = {};
+    char *Start = LineRoom();
+    char *Operands = nullptr;
+    const std::string Line(Start, PutListingLine(Start, I, None, Operands));
+    if (Line.find('\t') + 1 != static_cast<std::size_t>(Operands - Start)) {
+      ADD_FAILURE() << std::hex << Opcode << ": " << Line;
+      break;
+    }
+  }
+}
+
 // The items of a list, written out.
 std::string Contents(const List &l) {
   std::string s;

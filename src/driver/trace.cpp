@@ -57,6 +57,7 @@ constexpr sByteLines MakeByteLines() {
 }
 sByteLines ByteLines = MakeByteLines(); // written by no one: the items' texts are not const
 constexpr std::size_t ByteLineLength = 8;
+const std::uint8_t ByteLineTabs = TabsToOffsetColumn(ByteLineLength - 5); // "$XX" after "dc.b\t"
 
 } // namespace
 
@@ -114,6 +115,7 @@ void ComputeFlags() {
       }
     }
     ListDisas.AddShared(TypeData, Offset, ByteLines.Of[Buffer->File[i]], ByteLineLength, 1);
+    ListDisas.Last->Tabs = ByteLineTabs;
     ++i;
   }
 }

@@ -32,6 +32,9 @@ struct sListItem {
   // Bytes of the item's maker that lie in the pools just before Label (0 for
   // none): what it keeps of the line for the views that need more than text.
   std::uint8_t Before;
+  // Of an instruction or data line: the tabs that follow its text up to the
+  // offset column (1 to 3), as its maker worked them out; 0 when it did not.
+  std::uint8_t Tabs;
 
   // Bookkeeping, not part of what an item says.
   std::uint32_t Length; // of Label, so that no text is measured twice
@@ -40,6 +43,13 @@ struct sListItem {
                         // the last of them leading back to the first
 };
 using tListItem = sListItem;
+
+// The tabs from the end of a line's text to its offset column, for operands
+// of this many characters (those after the mnemonic's tab): one, and one more
+// for each of the columns 8 and 16 that they leave ahead.
+inline std::uint8_t TabsToOffsetColumn(std::size_t OperandsLength) {
+  return static_cast<std::uint8_t>(1 + (OperandsLength < 16 ? 2 - OperandsLength / 8 : 0));
+}
 
 // Program offsets are 16-bit: there are this many.
 constexpr std::size_t NbOffsets = 0x10000;

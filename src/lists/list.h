@@ -46,6 +46,7 @@ public:
     }
     Item->PointTo = pPointTo;
     Item->Before = 0;
+    Item->Tabs = 0;
     Append(Item);
   }
   // The same with a text that stays until ReleasePools (another item's), which
@@ -58,6 +59,7 @@ public:
     Item->Length = static_cast<std::uint32_t>(pLength);
     Item->PointTo = pPointTo;
     Item->Before = 0;
+    Item->Tabs = 0;
     Append(Item);
   }
   void SortFollowingToOffset();

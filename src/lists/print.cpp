@@ -75,14 +75,10 @@ char *PutLabelLine(char *At, const sText &t, word Offset) {
   return At;
 }
 
-// An instruction or data line: a tab, the text, the offset column, and for
-// an instruction its words from Image.
-char *PutCodeLine(char *At, const sText &t, const sListItem *p, const tBuffer *Image) {
-  *At++ = '\t';
-  At = Copy(At, t.Text, t.Length);
-  // The operands follow the first tab, a few characters in; a tab, and one
-  // more for each of the columns 8 and 16 that they leave ahead.
-  // (A mnemonic is a few characters: they are looked at here first.)
+// The tabs after a line's text up to its offset column: the operands follow
+// the first tab, a few characters in. (A mnemonic is a few characters: they
+// are looked at here first.)
+std::size_t TabsAfter(const sText &t) {
   std::size_t Tab = 0;
   while (Tab < t.Length && Tab < 12 && t.Text[Tab] != '\t')
     ++Tab;
@@ -90,9 +86,16 @@ char *PutCodeLine(char *At, const sText &t, const sListItem *p, const tBuffer *I
     const void *Found = std::memchr(t.Text + Tab, '\t', t.Length - Tab);
     Tab = Found ? std::size_t(static_cast<const char *>(Found) - t.Text) : t.Length;
   }
-  const std::size_t Operands = Tab < t.Length ? t.Length - 1 - Tab : 0;
+  return TabsToOffsetColumn(Tab < t.Length ? t.Length - 1 - Tab : 0);
+}
+
+// An instruction or data line: a tab, the text, the offset column, and for
+// an instruction its words from Image.
+char *PutCodeLine(char *At, const sText &t, const sListItem *p, const tBuffer *Image) {
+  *At++ = '\t';
+  At = Copy(At, t.Text, t.Length);
   const bool Code = p->Type == TypeDisas;
-  At = PutOffsetColumnAt(At, 1 + (Operands < 16 ? 2 - Operands / 8 : 0), p->Offset, Code);
+  At = PutOffsetColumnAt(At, p->Tabs ? p->Tabs : TabsAfter(t), p->Offset, Code);
   if (Code) {
     // The words of the instruction, from the image (0 for those past it).
     const unsigned NbWords = p->PointTo / 2u;

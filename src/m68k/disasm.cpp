@@ -106,12 +106,14 @@ static_assert(KeptBytes < 256, "an item's Before counts it");
     if (Kept)
       KeepInstruction(I, Room);
     char *Text = Room + Kept;
-    char *End = PutListingLine(Text, I, Names);
+    char *Operands;
+    char *End = PutListingLine(Text, I, Names, Operands);
     *End = '\0';
     const std::size_t Length = static_cast<std::size_t>(End - Text);
     KeepText(Room, Kept + Length + 1); // with its NUL
     ListDisas.AddShared(TypeDisas, I.Offset, Text, Length, I.Length);
     ListDisas.Last->Before = static_cast<std::uint8_t>(Kept);
+    ListDisas.Last->Tabs = TabsToOffsetColumn(static_cast<std::size_t>(End - Operands));
     return;
   }
   TextWriter w(Line);

@@ -209,9 +209,11 @@ bool IsLongBranch(const sInstruction &I, bool &IsBra) {
 
 } // namespace
 
-char *PutListingLine(char *At, const sInstruction &I, const sOperandName (&Names)[2]) {
+char *PutListingLine(char *At, const sInstruction &I, const sOperandName (&Names)[2],
+                     char *&Operands) {
   if (I.Row < 0) {
     // "dc.w\t$XXXX\t; Illegal"
+    Operands = At + 5;
     At = Put(At, "dc.w\t$");
     std::memcpy(At, HexPairs.Of[I.Opcode >> 8], 2);
     std::memcpy(At + 2, HexPairs.Of[I.Opcode & 0xFF], 2);
@@ -221,9 +223,12 @@ char *PutListingLine(char *At, const sInstruction &I, const sOperandName (&Names
   bool IsBra = false;
   if (IsLongBranch(I, IsBra)) {
     // "dc.w\t$6000\n\tdc.w\t%s-*\t; %s" (or $6100) of the target and the line.
+    Operands = At + 5;
     At = Put(At, IsBra ? "dc.w\t$6000\n\tdc.w\t" : "dc.w\t$6100\n\tdc.w\t");
     At = PutOperand(At, I.Operands[0], Names[0]);
     At = Put(At, "-*\t; ");
+  } else {
+    Operands = At + Mnemonic.Length + 1;
   }
   static_assert(sizeof(Mnemonic.Text) + sizeof(Mnemonic.Length) == 12);
   std::memcpy(At, &Mnemonic, 12); // its text, then written over from its length on
@@ -250,9 +255,12 @@ void FormatListingOperand(const sOperand &o, const sOperandName &Name, TextWrite
 void FormatListingLine(const sInstruction &I, const sOperandName (&Names)[2], TextWriter &w) {
   const std::size_t Bound = LineTextBound(Names);
   if (char *At = w.Reserve(Bound)) {
-    w.Advance(PutListingLine(At, I, Names));
+    char *Operands;
+    w.Advance(PutListingLine(At, I, Names, Operands));
     return;
   }
   std::vector<char> Room(Bound);
-  w.Text(Room.data(), static_cast<std::size_t>(PutListingLine(Room.data(), I, Names) - Room.data()));
+  char *Operands;
+  w.Text(Room.data(),
+         static_cast<std::size_t>(PutListingLine(Room.data(), I, Names, Operands) - Room.data()));
 }

@@ -39,8 +39,11 @@ inline std::size_t OperandTextBound(const sOperandName &Name) { return 64 + Name
 // keep an assembler from shortening them, with the ordinary form as comment.
 void FormatListingLine(const sInstruction &I, const sOperandName (&Names)[2], TextWriter &w);
 // The same at At, which has room for LineTextBound(Names) bytes; gives where
-// the line ends (it is not ended by a NUL).
-char *PutListingLine(char *At, const sInstruction &I, const sOperandName (&Names)[2]);
+// the line ends (it is not ended by a NUL), and sets Operands to where its
+// first tab ends: after the mnemonic, or after the "dc.w" of an illegal word
+// or a long branch.
+char *PutListingLine(char *At, const sInstruction &I, const sOperandName (&Names)[2],
+                     char *&Operands);
 
 // Writes one operand as the listing's line writes it.
 void FormatListingOperand(const sOperand &o, const sOperandName &Name, TextWriter &w);
