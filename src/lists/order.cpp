@@ -9,22 +9,23 @@
 
 namespace {
 
-// More room for the tallies: twice as much, or more; the old ones stay in
-// the pools.
-void GrowTallies(sPassCount &Count, std::size_t Larger) {
-  const std::size_t Room = std::max(Larger + 2, 2 * Count.Room);
+// Room for the tallies of a chain of NbItems items, which have fewer than
+// NbItems larger offsets before them; the old tallies stay in the pools.
+void MakeRoomForTallies(sPassCount &Count, std::size_t NbItems) {
+  const std::size_t Room = NbItems + 2;
+  if (Room <= Count.Room)
+    return;
   std::uint32_t *Counters = TakeCounters(Room);
   std::copy(Count.WithExactly, Count.WithExactly + Count.Room, Counters);
   Count.WithExactly = Counters;
   Count.Room = Room;
 }
 
-// One more item with Larger larger offsets before it.
+// One more item with Larger larger offsets before it (fewer than the items
+// that the room was made for).
 inline void Tally(sPassCount &Count, std::size_t Larger) {
   if (!Larger)
     return;
-  if (Larger + 1 >= Count.Room)
-    GrowTallies(Count, Larger);
   ++Count.WithExactly[Larger];
   Count.Most = std::max(Count.Most, Larger);
 }
@@ -130,17 +131,18 @@ struct sByteCounts {
 // The chain from First, in order, by the high byte of the offset: it goes into
 // 256 buckets, each keeping the chain's order, which are then joined (Prev is
 // left as it was). Each item's Larger is set to the offsets of a larger high
-// byte before it.
+// byte before it; NbItems to the number of items.
 //
 // The chain comes mostly in runs of one high byte (the lines of a stretch of
 // code, or of data, one after another): the items of a run have the same
 // larger offsets of other high bytes before them, are counted together, and
 // already follow one another in their bucket.
-sListItem *ByHighByte(sListItem *First) {
+sListItem *ByHighByte(sListItem *First, std::size_t &NbItems) {
   sListItem *Heads[256] = {};
   sListItem *Tails[256] = {};
   sByteCounts Highs;
   Highs.Clear();
+  NbItems = 0;
   for (sListItem *p = First; p;) {
     const unsigned b = p->Offset >> 8;
     const auto Larger = static_cast<std::uint32_t>(Highs.Above(b));
@@ -157,6 +159,7 @@ sListItem *ByHighByte(sListItem *First) {
       p = p->Next;
     } while (p && (p->Offset >> 8) == b && Times < 0xFF);
     Highs.Add(b, Times);
+    NbItems += Times;
     Tails[b] = RunLast;
   }
   sListItem *Head = nullptr;
@@ -234,12 +237,15 @@ sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount &Count) 
   // keep theirs. The items of a run lie at 256 neighbouring offsets and were
   // mostly made one after another, so the second step's walk stays in a small
   // part of memory at a time, as the first one's, in list order, mostly does.
-  return ByLowByteInRuns(ByHighByte(First), Last, Count);
+  std::size_t NbItems = 0;
+  sListItem *ByHigh = ByHighByte(First, NbItems);
+  MakeRoomForTallies(Count, NbItems);
+  return ByLowByteInRuns(ByHigh, Last, Count);
 }
 
 void StartPassCount(sPassCount &Count) {
-  Count.Room = 1024;
-  Count.WithExactly = TakeCounters(Count.Room);
+  Count.Room = 0; // made by the order, for as many items as it finds
+  Count.WithExactly = nullptr;
   Count.Most = 0;
 }
 

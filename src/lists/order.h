@@ -37,7 +37,8 @@ sListItem *OrderByOffset(sListItem *First, sListItem *&Last, sPassCount &Count);
 // counters stay in the processor's nearest cache.
 struct sPassCount {
   std::uint32_t *WithExactly = nullptr; // [c]: items with c larger offsets before them
-  std::size_t Room = 0;                 // counters in WithExactly, always more than Most + 1
+  std::size_t Room = 0;                 // counters in WithExactly, more than Most + 1 once
+                                        // the order has made them
   std::size_t Most = 0;                 // the largest c so far
 };
 void StartPassCount(sPassCount &Count);
