@@ -99,8 +99,7 @@ int List::Rm(sListItem *WhichOne) {
   else
     Last = Item->Prev;
   --NbItems;
-  ReleaseItem(Item);
-  return 1;
+  return 1; // the item stays in the pool until ReleasePools (see ReleaseChain)
 }
 
 void List::Free() {

@@ -135,11 +135,6 @@ sListItem *TakeItemFromNewBlock() {
   return PoolRooms.ItemsNext++;
 }
 
-void ReleaseItem(sListItem *Item) {
-  Item->Next = PoolRooms.FreeItems;
-  PoolRooms.FreeItems = Item;
-}
-
 void ReleaseChain(sListItem *First, sListItem *Last) {
   if (!First)
     return;

@@ -23,7 +23,7 @@ char *TakeTextFromNewBlock(std::size_t Size);
 // block of its own.
 constexpr std::size_t TextBlockBytes = 64 * 1024;
 
-// An item; a released one is the next taken.
+// An item; one of a released chain is the next taken.
 inline sListItem *TakeItem() {
   if (sListItem *Item = PoolRooms.FreeItems) {
     PoolRooms.FreeItems = Item->Next;
@@ -33,8 +33,11 @@ inline sListItem *TakeItem() {
     return PoolRooms.ItemsNext++;
   return TakeItemFromNewBlock();
 }
-void ReleaseItem(sListItem *Item);
 // Every item of the chain from First to Last, linked through Next, at once.
+// (An item removed alone is not taken again before ReleasePools: the trace
+// removes an entry point at the end of each run, and the next run's first
+// line would take its place, far behind the lines before it, in memory that
+// the sort and the printer then walk in the order the lines were made.)
 void ReleaseChain(sListItem *First, sListItem *Last);
 
 // Room for a text of Size bytes. Texts stay until ReleasePools.
