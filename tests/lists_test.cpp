@@ -503,8 +503,24 @@ TEST(List, BehavesLikeAPlainSequenceUnderRandomChanges) {
     std::vector<Model> m;
     const unsigned Range = (Round % 2) ? 16 : 4000;
     int Serial = 0;
+    // The listing of the model: a label line for each item.
+    auto Printed = [&m]() {
+      std::string s;
+      for (const Model &x : m) {
+        char Offset[8];
+        std::snprintf(Offset, sizeof Offset, "%04X", x.Offset);
+        s += x.Text + ":\t" + std::string(4 - x.Text.size() / 8, '\t') + "; Offset : $" + Offset +
+             "\n";
+      }
+      return s;
+    };
+    // Printed just after a sort, and after the change that follows one, the
+    // list shows what it holds then.
+    bool Sorted = false;
     for (int Step = 0; Step < 3000; ++Step) {
       const unsigned Op = Random() % 100;
+      const bool AfterSort = Sorted;
+      Sorted = false;
       if (Op < 50) {
         word o = static_cast<word>(Random() % Range);
         std::string t = std::to_string(Serial++);
@@ -535,6 +551,7 @@ TEST(List, BehavesLikeAPlainSequenceUnderRandomChanges) {
         testing::internal::GetCapturedStderr();
         std::stable_sort(m.begin(), m.end(),
                          [](const Model &a, const Model &b) { return a.Offset < b.Offset; });
+        Sorted = true;
       } else if (Op < 99) {
         List Other;
         Other.Add(TypeLabel, 1, "merged", 0);
@@ -546,6 +563,12 @@ TEST(List, BehavesLikeAPlainSequenceUnderRandomChanges) {
         m.clear();
       }
       ASSERT_EQ(l.card(), m.size());
+      if (Sorted || AfterSort) {
+        testing::internal::CaptureStdout();
+        l.Print("", nullptr);
+        ::Out.Flush();
+        ASSERT_EQ(testing::internal::GetCapturedStdout(), Printed()) << "step " << Step;
+      }
     }
     std::vector<std::string> Want;
     for (auto &x : m)
