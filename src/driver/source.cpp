@@ -29,6 +29,7 @@
 
 #include "base/output.h"
 #include "base/text.h"
+#include "lists/pool.h"
 #include "doorsos/doorsos.h"
 #include "driver/doorstep.h"
 #include "m68k/decode.h"
@@ -492,16 +493,17 @@ struct sView {
 
   // The lines (the first at each offset), the labels by offset, the
   // references by site and the line that shows each.
-  std::vector<std::uint32_t> LabelFirst; // index into Labels, by offset (NbOffsets + 1)
+  // The tables by offset come from the pools (TakeZeroed).
+  std::uint32_t *LabelFirst = nullptr; // index into Labels, by offset (NbOffsets + 1)
   std::vector<const sListItem *> Labels;
   std::vector<byte> Defines; // by index into Labels: the label that defines its name
   std::vector<byte> Plain;   // ... and whether that name needs no quotes
   // Index into Sites, by site (NbOffsets + 1). Every reference is a word of
   // the tables, so there are fewer than 32,768 of them.
-  std::vector<std::uint16_t> SiteFirst;
+  std::uint16_t *SiteFirst = nullptr;
   std::vector<sOccurrence> Sites;
-  std::vector<byte> Shown;               // by site: a line shows it by name
-  std::vector<byte> Event;               // by offset: something starts there
+  byte *Shown = nullptr;                 // by site: a line shows it by name (NbOffsets)
+  byte *Event = nullptr;                 // by offset: something starts there (NbOffsets + 1)
   // The offset at which each name is defined (its first label).
   // Names spelt like the generated ones ("L%03X") by their number, the
   // others by their text.
@@ -773,13 +775,13 @@ void Gather(sView &v) {
   v.Size = Buffer->Size;
   const sDoorsTables &t = *v.T;
 
-  v.Event.assign(NbOffsets + 1, 0);
+  v.Event = static_cast<byte *>(TakeZeroed(NbOffsets + 1));
   for (const sListItem *p = ListDisas.First; p; p = p->Next)
     if (p->Type == TypeDisas || p->Type == TypeData)
       v.Event[p->Offset] |= EventLine;
 
   // Labels by offset, in list order (a counting sort).
-  v.LabelFirst.assign(NbOffsets + 1, 0);
+  v.LabelFirst = static_cast<std::uint32_t *>(TakeZeroed((NbOffsets + 1) * sizeof(std::uint32_t)));
   std::size_t NbLabels = 0;
   for (const sListItem *p = ListLabels.First; p; p = p->Next)
     if (p->Type == TypeLabel) {
@@ -848,7 +850,7 @@ void Gather(sView &v) {
     All.push_back({t.Relocations[e].Site, TableReloc, static_cast<std::uint32_t>(e)});
   for (std::size_t e = 0; e < t.Bss.size(); ++e)
     All.push_back({t.Bss[e].Site, TableBss, static_cast<std::uint32_t>(e)});
-  v.SiteFirst.assign(NbOffsets + 1, 0);
+  v.SiteFirst = static_cast<std::uint16_t *>(TakeZeroed((NbOffsets + 1) * sizeof(std::uint16_t)));
   for (const sOccurrence &o : All)
     ++v.SiteFirst[o.Site + 1u];
   for (std::size_t o = 0; o < NbOffsets; ++o)
@@ -859,7 +861,7 @@ void Gather(sView &v) {
   for (std::size_t o = NbOffsets; o > 0; --o)
     v.SiteFirst[o] = v.SiteFirst[o - 1];
   v.SiteFirst[0] = 0;
-  v.Shown.assign(NbOffsets, 0);
+  v.Shown = static_cast<byte *>(TakeZeroed(NbOffsets));
   for (const sShownReference &r : Model.Shown)
     v.Shown[r.Site] = 1;
 

@@ -162,6 +162,8 @@ std::uint32_t *TakeCounters(std::size_t N) {
   return static_cast<std::uint32_t *>(NewBlock(Bytes, true));
 }
 
+void *TakeZeroed(std::size_t Bytes) { return NewBlock(Bytes ? Bytes : 1, true); }
+
 tOffsetIndex TakeIndexTable() {
   if (NbFreeTables) {
     // Only the offsets whose bit is set can hold an item: those are cleared,

@@ -59,6 +59,10 @@ inline void KeepText(char *Text, std::size_t Used) { PoolRooms.TextNext = Text +
 
 // N counters, all zero. They stay until ReleasePools.
 std::uint32_t *TakeCounters(std::size_t N);
+// Bytes zero bytes, for a table of a view. They stay until ReleasePools; for
+// a large program they come from the region, whose pages the run has mostly
+// touched already, instead of fresh pages one fault each.
+void *TakeZeroed(std::size_t Bytes);
 
 // A table of 65,536 item pointers, all null; a released one is the next taken.
 tOffsetIndex TakeIndexTable();
