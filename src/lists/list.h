@@ -52,7 +52,11 @@ public:
   // The same with a text that stays until ReleasePools (another item's), which
   // the item then shares instead of a copy.
   void AddShared(tItemType pType, word pOffset, char *pLabel, std::size_t pLength, word pPointTo) {
-    sListItem *Item = TakeItem();
+    AddSharedItem(TakeItem(), pType, pOffset, pLabel, pLength, pPointTo);
+  }
+  // The same with an item that the caller took from the pools itself.
+  void AddSharedItem(sListItem *Item, tItemType pType, word pOffset, char *pLabel,
+                     std::size_t pLength, word pPointTo) {
     Item->Type = pType;
     Item->Offset = pOffset;
     Item->Label = pLabel;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "lists/item.h"
 
@@ -55,6 +56,18 @@ inline char *TakeText(std::size_t Size) {
 // length is known once it is written there: KeepText then ends it after its
 // first Used bytes and gives the rest back, before any other text is taken.
 inline char *TakeTextRoom(std::size_t Size) { return TakeText(Size); }
+// An item, in the text pool, with the room of a text of at most Size bytes
+// (at most ItemTextRoomMax) just after it, at Text: a line and its item then
+// share their memory, which the printer reads at once. KeepText ends the
+// text as for TakeTextRoom.
+constexpr std::size_t ItemTextRoomMax = TextBlockBytes / 4 - sizeof(sListItem) - alignof(sListItem);
+inline sListItem *TakeItemWithTextRoom(std::size_t Size, char *&Text) {
+  constexpr std::size_t Align = alignof(sListItem);
+  char *Room = TakeText(Align - 1 + sizeof(sListItem) + Size);
+  char *At = Room + (Align - reinterpret_cast<std::uintptr_t>(Room) % Align) % Align;
+  Text = At + sizeof(sListItem);
+  return ::new (static_cast<void *>(At)) sListItem;
+}
 inline void KeepText(char *Text, std::size_t Used) { PoolRooms.TextNext = Text + Used; }
 
 // N counters, all zero. They stay until ReleasePools.

@@ -93,16 +93,17 @@ constexpr sCodeMarks CodeMarks = MakeCodeMarks();
 char Line[LineTextMax];
 
 // The instruction's line in ListDisas. It is written straight into the text
-// pool, which keeps what it takes, after what is kept of the decoding (the
-// item's Before); only a line with names of thousands of characters is
-// written aside and copied, alone.
+// pool, which keeps what it takes, after its item and what is kept of the
+// decoding (the item's Before); only a line with names of thousands of
+// characters is written aside and copied, alone.
 constexpr std::size_t KeptBytes = sizeof(sKeptInstruction);
 static_assert(KeptBytes < 256, "an item's Before counts it");
 [[gnu::always_inline]] inline void AddLine(const sInstruction &I, const sOperandName (&Names)[2]) {
   const std::size_t Kept = KeepDecodings ? KeptBytes : 0;
   const std::size_t Bound = Kept + LineTextBound(Names) + 1;
-  if (Bound <= TextBlockBytes / 4) {
-    char *Room = TakeTextRoom(Bound);
+  if (Bound <= ItemTextRoomMax) {
+    char *Room;
+    sListItem *Item = TakeItemWithTextRoom(Bound, Room);
     if (Kept)
       KeepInstruction(I, Room);
     char *Text = Room + Kept;
@@ -111,9 +112,9 @@ static_assert(KeptBytes < 256, "an item's Before counts it");
     *End = '\0';
     const std::size_t Length = static_cast<std::size_t>(End - Text);
     KeepText(Room, Kept + Length + 1); // with its NUL
-    ListDisas.AddShared(TypeDisas, I.Offset, Text, Length, I.Length);
-    ListDisas.Last->Before = static_cast<std::uint8_t>(Kept);
-    ListDisas.Last->Tabs = TabsToOffsetColumn(static_cast<std::size_t>(End - Operands));
+    ListDisas.AddSharedItem(Item, TypeDisas, I.Offset, Text, Length, I.Length);
+    Item->Before = static_cast<std::uint8_t>(Kept);
+    Item->Tabs = TabsToOffsetColumn(static_cast<std::size_t>(End - Operands));
     return;
   }
   TextWriter w(Line);
