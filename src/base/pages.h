@@ -4,8 +4,10 @@
 #include <cstddef>
 
 // A program of at least this many data bytes makes a run long enough for the
-// hints to pay: its listing and tables take megabytes.
-constexpr std::size_t LargeProgram = 16 * 1024;
+// hints to pay: its listing and tables fill more small pages (a fault each,
+// some microseconds on a virtual machine) than one large page costs. (A
+// program of 8 KB took some 160 faults without them, 50 with.)
+constexpr std::size_t LargeProgram = 4 * 1024;
 
 // Asks the system to back the whole pages of [Start, Start + Bytes) now, in
 // one call, instead of one page fault at a time as they are first written;
