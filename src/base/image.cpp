@@ -9,6 +9,24 @@
 
 namespace {
 byte FileHeader[FileHeaderSize];
+
+// L bytes for the image: from the region when there is one, else from the
+// allocator, a large program's pages then asked for at once.
+byte *TakeImageBytes(std::size_t L) {
+  if (void *Block = FromRegion(L)) {
+    NoteAllocated(L);
+    return static_cast<byte *>(Block);
+  }
+  auto *Block = static_cast<byte *>(Errmalloc(L));
+  if (L >= LargeProgram)
+    PrepareForWriting(Block, L);
+  return Block;
+}
+
+void ReleaseImageBytes(byte *Block) {
+  if (!InRegion(Block))
+    std::free(Block);
+}
 } // namespace
 
 const byte *LoadedFileHeader() { return FileHeader; }
@@ -22,7 +40,7 @@ tBuffer *GetFile(const char *Path) {
   auto Fail = [&](std::FILE *f) -> tBuffer * {
     if (f)
       std::fclose(f);
-    std::free(Image->File);
+    ReleaseImageBytes(Image->File);
     std::free(Image);
     return nullptr;
   };
@@ -45,14 +63,14 @@ tBuffer *GetFile(const char *Path) {
     return nullptr; // not reached: Errmalloc(0) does not come back
   }
 
-  Image->File = static_cast<byte *>(Errmalloc(L));
+  // A large program's run has a region, whose large pages the data and its
+  // flags share with what the run makes next.
   if (L >= LargeProgram)
-    PrepareForWriting(Image->File, L);
+    OpenRegion(L);
+  Image->File = TakeImageBytes(L);
   if (std::fread(Image->File, 1, L, f) != L || Image->File[L - 1] != 0xF3)
     return Fail(f);
-  Image->Flags = static_cast<byte *>(Errmalloc(L));
-  if (L >= LargeProgram)
-    PrepareForWriting(Image->Flags, L);
+  Image->Flags = TakeImageBytes(L);
   std::memset(Image->Flags, FlagProgram, L);
   Image->Size = L;
   std::fclose(f);
@@ -62,7 +80,7 @@ tBuffer *GetFile(const char *Path) {
 void FreeImage(tBuffer *Image) {
   if (!Image)
     return;
-  std::free(Image->File);
-  std::free(Image->Flags);
+  ReleaseImageBytes(Image->File);
+  ReleaseImageBytes(Image->Flags);
   std::free(Image);
 }

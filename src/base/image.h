@@ -26,7 +26,8 @@ tBuffer *GetFile(const char *Path);
 constexpr std::size_t FileHeaderSize = 88;
 const byte *LoadedFileHeader();
 
-// Releases an image that GetFile gave.
+// Releases an image that GetFile gave, before the run's region is closed (a
+// large program's data lies there).
 void FreeImage(tBuffer *Image);
 
 // The big-endian word at Bytes[0], Bytes[1].

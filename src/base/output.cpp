@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <initializer_list>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/pages.h"
 #include "base/text.h"
@@ -94,11 +95,24 @@ void ExitRun(int Status) {
 }
 
 void ExpectLongOutput() {
-  PrepareForWriting(OutData, sizeof OutData);
-  PrepareForWriting(ErrData, sizeof ErrData);
+  // In the run's region when there is one, whose large pages the run touches
+  // anyway; what the buffers hold so far goes with them.
+  for (tOutStream *s : {&Out, &Err}) {
+    if (InRegion(s->Data))
+      continue;
+    if (void *Room = FromRegion(tOutStream::Capacity)) {
+      std::memcpy(Room, s->Data, s->Used);
+      s->Data = static_cast<char *>(Room);
+    } else {
+      PrepareForWriting(s->Data, tOutStream::Capacity);
+    }
+  }
 }
 
 void ResetOutput() {
+  // The buffers of their own again: the region of the run may go.
+  Out.Data = OutData;
+  Err.Data = ErrData;
   Out.Used = Err.Used = 0;
   Out.Error = Err.Error = 0;
   CheckDescriptors();

@@ -68,10 +68,12 @@ extern void (*ExitHook)(int Status);
 // ordinary run, whose exit stays as above.
 extern void (*TrialExit)(int Status);
 
-// A long run is coming (a large program): the buffers' pages are asked for
-// at once rather than one fault at a time as the output first reaches them.
+// A long run is coming (a large program): the buffers move into the run's
+// region (base/pages.h), or else their pages are asked for at once rather
+// than one fault at a time as the output first reaches them.
 void ExpectLongOutput();
 
-// Empties both buffers and forgets any failure, for another run in the same
-// process.
+// Empties both buffers, back in storage of their own, and forgets any
+// failure, for another run in the same process; before the run's region is
+// closed.
 void ResetOutput();

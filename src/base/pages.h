@@ -14,3 +14,28 @@ constexpr std::size_t LargeProgram = 4 * 1024;
 // each fault costs more than the work done on its page. Only a hint: where
 // the system cannot, the pages come as before.
 void PrepareForWriting(void *Start, std::size_t Bytes);
+
+// The run's region: for a large program, one reservation of address space
+// from which the image, the output buffers and the pools' blocks are carved
+// in turn. A 64 KB program fills some 3 to 4 MB there; in 4 KB pages that is
+// over 800 page faults, each dearer than the work done on the page, while
+// the kernel can back a region marked for it with 2 MB pages, one fault
+// each. The reservation costs nothing until touched, and its memory comes
+// zero-filled. It is sized to the program, 96 bytes an offset in whole large
+// pages, of which a program fills some 40 to 60 (the records somewhat more):
+// address space kept in reserve costs nothing, while what a run needs past
+// the region comes from the allocator, a small page at a time. Under
+// AddressSanitizer there is no region: every block then comes from the
+// allocator, which it watches.
+//
+// Opens the region for a program of Span data bytes; nothing when one is
+// open, or where the system cannot.
+void OpenRegion(std::size_t Span);
+bool RegionIsOpen();
+// Bytes never used before, zero-filled, from the region; null when there is
+// none or it is full. They stay until CloseRegion.
+void *FromRegion(std::size_t Bytes);
+// Whether Block came from the open region.
+bool InRegion(const void *Block);
+// Gives the whole region back; what came from it must not be used again.
+void CloseRegion();

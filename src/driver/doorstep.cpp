@@ -217,10 +217,10 @@ int Run(int argc, char **argv, tView View) {
 } // namespace
 
 void ResetRun() {
+  ResetOutput(); // the buffers leave the region before it goes
   ResetRunState();
   TotalAllocated = 0;
   AlreadyDumped = 0;
-  ResetOutput();
 }
 
 int RunDoorstep(int argc, char **argv) {

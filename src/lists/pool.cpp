@@ -1,6 +1,7 @@
 // The pools: blocks carved from front to back, and given back together by
-// ReleasePools. A block comes from the region when there is one (see
-// ExpectOffsetsBelow), else from Errmalloc, chained through its first bytes.
+// ReleasePools. A block comes from the run's region when there is one (see
+// base/pages.h and ExpectOffsetsBelow), else from Errmalloc, chained through
+// its first bytes.
 #include "lists/pool.h"
 
 #include <algorithm>
@@ -8,25 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-// Under AddressSanitizer every block comes from the allocator, which it
-// watches; a region would hide overruns between blocks from it.
-#if defined(__SANITIZE_ADDRESS__)
-#define DOORSTEP_REGION 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DOORSTEP_REGION 0
-#endif
-#endif
-#if !defined(DOORSTEP_REGION) && defined(__linux__)
-#include <sys/mman.h>
-#if defined(MADV_HUGEPAGE)
-#define DOORSTEP_REGION 1
-#endif
-#endif
-#if !defined(DOORSTEP_REGION)
-#define DOORSTEP_REGION 0
-#endif
 
 #include "base/alloc.h"
 #include "base/pages.h"
@@ -38,65 +20,6 @@ struct sBlock {
 };
 
 sBlock *Blocks = nullptr; // every block from Errmalloc, the newest first
-
-// The region: for a large program, one reservation of address space from
-// which the blocks are carved in turn. A 64 KB program fills some 3 to 4 MB
-// of items, texts, kept decodings and index tables; in 4 KB pages that is
-// over 800 page faults, each dearer than the work done on the page, while
-// the kernel can back a region marked for it with 2 MB pages, one fault
-// each. The reservation costs nothing until touched, and its memory comes
-// zero-filled. It is sized to the program, 96 bytes an offset in whole large
-// pages, of which a program fills some 40 to 60 (the records somewhat more):
-// address space kept in reserve costs nothing, while what a program needs
-// past the region comes from the allocator, a small page at a time.
-void *RegionMap = nullptr;                     // what mmap gave, for munmap
-std::size_t RegionMapBytes = 0;
-char *RegionNext = nullptr;
-char *RegionEnd = nullptr;
-
-void OpenRegion(std::size_t Span) {
-#if DOORSTEP_REGION
-  constexpr std::size_t LargePage = std::size_t(2) << 20;
-  const std::size_t RegionBytes = (Span * 96 + LargePage - 1) & ~(LargePage - 1);
-  // One large page more than needed, so that the region can start on a
-  // large-page boundary.
-  const std::size_t Bytes = RegionBytes + LargePage;
-  void *Map = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (Map == MAP_FAILED)
-    return; // the blocks come from Errmalloc, as for a small program
-  const auto Start = reinterpret_cast<std::uintptr_t>(Map);
-  const std::uintptr_t Aligned = (Start + LargePage - 1) & ~std::uintptr_t(LargePage - 1);
-  RegionMap = Map;
-  RegionMapBytes = Bytes;
-  RegionNext = reinterpret_cast<char *>(Aligned);
-  RegionEnd = RegionNext + RegionBytes;
-  madvise(RegionNext, RegionBytes, MADV_HUGEPAGE); // a hint: without it, 4 KB pages
-#else
-  (void)Span;
-#endif
-}
-
-void CloseRegion() {
-#if DOORSTEP_REGION
-  if (RegionMap)
-    munmap(RegionMap, RegionMapBytes);
-#endif
-  RegionMap = nullptr;
-  RegionMapBytes = 0;
-  RegionNext = RegionEnd = nullptr;
-}
-
-// A block of Bytes from the region, zero-filled, or null when there is no
-// region or it is full.
-void *FromRegion(std::size_t Bytes) {
-  const std::size_t Rounded = (Bytes + 15) & ~std::size_t(15);
-  if (Bytes == 0 || Rounded > static_cast<std::size_t>(RegionEnd - RegionNext))
-    return nullptr;
-  void *Block = RegionNext; // never used before
-  RegionNext += Rounded;
-  NoteAllocated(sizeof(sBlock) + Bytes);
-  return Block;
-}
 
 // A block of Bytes from the allocator (zero-filled when asked), chained for
 // ReleasePools.
@@ -110,8 +33,10 @@ void *FromAllocator(std::size_t Bytes, bool Zeroed) {
 
 // A block of Bytes, from the region if it can, else from the allocator.
 void *NewBlock(std::size_t Bytes, bool Zeroed = false) {
-  if (void *Block = FromRegion(Bytes))
+  if (void *Block = FromRegion(Bytes)) {
+    NoteAllocated(sizeof(sBlock) + Bytes);
     return Block;
+  }
   return FromAllocator(Bytes, Zeroed);
 }
 
@@ -157,7 +82,7 @@ std::uint32_t *TakeCounters(std::size_t N) {
   // run has just used, serves before memory never touched. (Outside it, most
   // pages of a table were never touched, and clearing them would touch them.)
   const std::size_t Bytes = N * sizeof(std::uint32_t);
-  if (RegionMap && NbFreeTables && Bytes <= TableBytes)
+  if (RegionIsOpen() && NbFreeTables && Bytes <= TableBytes)
     return ::new (static_cast<void *>(FreeTables[--NbFreeTables])) std::uint32_t[N]();
   return static_cast<std::uint32_t *>(NewBlock(Bytes, true));
 }
@@ -180,8 +105,10 @@ tOffsetIndex TakeIndexTable() {
   // offsets that items are expected at are written now, since a page first
   // read as a zero page and written later costs two faults, writing it first
   // one; the others are never touched unless an item needs them.
-  if (void *Block = FromRegion(TableBytes))
+  if (void *Block = FromRegion(TableBytes)) {
+    NoteAllocated(sizeof(sBlock) + TableBytes);
     return static_cast<tOffsetIndex>(Block);
+  }
   auto Table = static_cast<tOffsetIndex>(FromAllocator(TableBytes, true));
   std::fill(Table->Last, Table->Last + ExpectedSpan, nullptr);
   return Table;
@@ -189,7 +116,7 @@ tOffsetIndex TakeIndexTable() {
 
 void ExpectOffsetsBelow(std::size_t Span) {
   ExpectedSpan = std::min(Span, NbOffsets);
-  if (Span >= LargeProgram && !RegionMap)
+  if (Span >= LargeProgram)
     OpenRegion(ExpectedSpan);
 }
 

@@ -38,9 +38,9 @@ void ResetRunState() {
   for (List *l : {&ListLabels, &ListImported, &ListEntryPoints, &ListStopPoints, &ListDisas,
                   &ListFirst})
     l->Free();
-  ReleasePools();
-  FreeImage(Buffer);
+  FreeImage(Buffer); // before the region goes, which may hold its data
   Buffer = nullptr;
+  ReleasePools();
   FindStrings = DumpSymbols = 0;
   Num = 0;
   ResetModel();
