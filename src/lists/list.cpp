@@ -12,10 +12,12 @@
 List::List() : First(nullptr), Last(nullptr), NbItems(0), Index(nullptr) {}
 
 List::List(List &&Other) noexcept
-    : First(Other.First), Last(Other.Last), NbItems(Other.NbItems), Index(Other.Index) {
+    : First(Other.First), Last(Other.Last), NbItems(Other.NbItems), Index(Other.Index),
+      Spare(Other.Spare) {
   Other.First = Other.Last = nullptr;
   Other.NbItems = 0;
   Other.Index = nullptr;
+  Other.Spare = nullptr;
 }
 
 List &List::operator=(List &&Other) noexcept {
@@ -28,9 +30,11 @@ List &List::operator=(List &&Other) noexcept {
     Last = Other.Last;
     NbItems = Other.NbItems;
     Index = Other.Index;
+    Spare = Other.Spare;
     Other.First = Other.Last = nullptr;
     Other.NbItems = 0;
     Other.Index = nullptr;
+    Other.Spare = nullptr;
   }
   return *this;
 }
@@ -99,11 +103,17 @@ int List::Rm(sListItem *WhichOne) {
   else
     Last = Item->Prev;
   --NbItems;
-  return 1; // the item stays in the pool until ReleasePools (see ReleaseChain)
+  Item->Next = Spare;
+  Spare = Item;
+  return 1;
 }
 
 void List::Free() {
   ReleaseChain(First, Last);
+  while (sListItem *Item = Spare) { // the spares go back to the pool too
+    Spare = Item->Next;
+    ReleaseChain(Item, Item);
+  }
   if (Index)
     ReleaseIndexTable(Index);
   First = Last = nullptr;

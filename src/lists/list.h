@@ -33,7 +33,7 @@ public:
   void Add(tItemType pType, word pOffset, const char *pLabel, word pPointTo);
   // The same with the length of pLabel known.
   void Add(tItemType pType, word pOffset, const char *pLabel, std::size_t pLength, word pPointTo) {
-    sListItem *Item = TakeItem();
+    sListItem *Item = NewItem();
     Item->Type = pType;
     Item->Offset = pOffset;
     Item->Label = nullptr;
@@ -52,7 +52,7 @@ public:
   // The same with a text that stays until ReleasePools (another item's), which
   // the item then shares instead of a copy.
   void AddShared(tItemType pType, word pOffset, char *pLabel, std::size_t pLength, word pPointTo) {
-    AddSharedItem(TakeItem(), pType, pOffset, pLabel, pLength, pPointTo);
+    AddSharedItem(NewItem(), pType, pOffset, pLabel, pLength, pPointTo);
   }
   // The same with an item that the caller took from the pools itself.
   void AddSharedItem(sListItem *Item, tItemType pType, word pOffset, char *pLabel,
@@ -89,6 +89,19 @@ public:
 
 private:
   tOffsetIndex Index;
+  // Items this list removed, chained through Next, taken again by its own
+  // next additions: the entry points that the trace takes one by one use the
+  // same few items over, and the items of the other lists stay in memory in
+  // the order they were made.
+  sListItem *Spare = nullptr;
+
+  sListItem *NewItem() {
+    if (sListItem *Item = Spare) {
+      Spare = Item->Next;
+      return Item;
+    }
+    return TakeItem();
+  }
 
   // Builds the index at the first search of a list that has items.
   void StartIndex();

@@ -35,10 +35,11 @@ inline sListItem *TakeItem() {
   return TakeItemFromNewBlock();
 }
 // Every item of the chain from First to Last, linked through Next, at once.
-// (An item removed alone is not taken again before ReleasePools: the trace
-// removes an entry point at the end of each run, and the next run's first
-// line would take its place, far behind the lines before it, in memory that
-// the sort and the printer then walk in the order the lines were made.)
+// (An item that a list removes alone goes to that list's own spares, not
+// here: the trace removes an entry point at the end of each run, and the next
+// run's first line would take its place, far behind the lines before it, in
+// memory that the sort and the printer then walk in the order the lines were
+// made.)
 void ReleaseChain(sListItem *First, sListItem *Last);
 
 // Room for a text of Size bytes. Texts stay until ReleasePools.
