@@ -186,7 +186,7 @@ void List::Print(const char *str, const tBuffer *Image) {
   // The items of a sorted list lie all over the pools: a second walk runs a
   // few items ahead, so that each item and its text are on their way while
   // the lines before it are written.
-  constexpr int ItemsAhead = 8;
+  constexpr int ItemsAhead = 16;
   const sListItem *Ahead = First;
   for (int i = 0; i < ItemsAhead && Ahead; ++i)
     Ahead = Ahead->Next;
