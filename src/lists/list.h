@@ -122,7 +122,9 @@ private:
 
 // The items and texts of every list come from pools that only grow while a
 // run goes on; ReleasePools gives all of them back at once, after the lists
-// have been emptied or forgotten.
+// have been emptied or forgotten, and closes the run's region (base/pages.h):
+// the image and the output buffers that came from it must have left it first
+// (FreeImage, ResetOutput).
 void ReleasePools();
 
 // The offsets below Span are those that items will mostly have (the program's
