@@ -368,7 +368,7 @@ bool DecodeInstruction(const tBuffer *Image, word Offset, sInstruction &Out) {
   if (!WordAt(Image, Offset, Out.Opcode))
     return false;
   const word Opcode = Out.Opcode;
-  const std::uint8_t Plan = RowPlans[Opcode];
+  const std::uint8_t Plan = RowPlanOf(Opcode);
   const int Winner = (Plan & RowPlanNone) == RowPlanNone ? -1 : (Plan & RowPlanNone) - 1;
 
   if (!(Plan & RowPlanTrials)) {

@@ -178,11 +178,3 @@ inline sFlowTarget FlowTarget(const sInstruction &I, const bool (&Shown)[2],
 // not lie inside the image. An opcode that no row fits gives Row -1.
 bool DecodeInstruction(const tBuffer *Image, word Offset, sInstruction &Out);
 
-// Asks the processor for what decoding the word at Offset looks at first, its
-// entry in the table of 65,536 opcodes: a trace that knows where the next
-// instruction starts asks for it while it is still busy with this one.
-inline void PrepareDecoding(const tBuffer *Image, std::size_t Offset) {
-  word Opcode = 0;
-  if (WordAt(Image, Offset, Opcode))
-    __builtin_prefetch(&RowPlans[Opcode]);
-}

@@ -135,7 +135,6 @@ static_assert(KeptBytes < 256, "an item's Before counts it");
   sInstruction I;
   if (!DecodeInstruction(Buffer, Offset, I))
     return nullptr; // the opcode's second byte lies past the image
-  PrepareDecoding(Buffer, std::size_t(Offset) + I.Length);
 
   // The rows tried and refused first meet what they read, in order; of a
   // word that no row fits, the reference that the last row tried met is

@@ -511,10 +511,32 @@ constexpr std::uint8_t PlanOfOpcode(word Opcode) {
   return static_cast<std::uint8_t>((Winner < 0 ? RowPlanNone : Winner + 1) | Trials);
 }
 
-constexpr std::array<std::uint8_t, 0x10000> MakeRowPlans() {
-  std::array<std::uint8_t, 0x10000> p{};
-  for (unsigned Opcode = 0; Opcode < 0x10000; ++Opcode)
-    p[Opcode] = PlanOfOpcode(static_cast<word>(Opcode));
+// The plans of all opcodes, each block of 64 kept once.
+constexpr sRowPlans MakeRowPlans() {
+  sRowPlans p{};
+  constexpr int BlockSize = 1 << PlanBlockBits;
+  int NbBlocks = 0;
+  for (unsigned b = 0; b < (0x10000u >> PlanBlockBits); ++b) {
+    std::uint8_t Block[BlockSize] = {};
+    for (int i = 0; i < BlockSize; ++i)
+      Block[i] = PlanOfOpcode(static_cast<word>((b << PlanBlockBits) | unsigned(i)));
+    int Found = -1;
+    for (int k = 0; k < NbBlocks && Found < 0; ++k) {
+      bool Same = true;
+      for (int i = 0; i < BlockSize && Same; ++i)
+        Same = p.Blocks[k][i] == Block[i];
+      if (Same)
+        Found = k;
+    }
+    if (Found < 0) {
+      if (NbBlocks == MaxPlanBlocks)
+        throw "more distinct blocks of plans than MaxPlanBlocks"; // stops the compilation
+      Found = NbBlocks++;
+      for (int i = 0; i < BlockSize; ++i)
+        p.Blocks[Found][i] = Block[i];
+    }
+    p.BlockOf[b] = static_cast<std::uint8_t>(Found);
+  }
   return p;
 }
 // How an operand of a kind set is read.
@@ -582,7 +604,7 @@ constexpr std::array<sRowShape, NbInstructions> MakeRowShapes() {
 } // namespace
 
 constexpr std::array<sRowGroup, NbRowGroups> RowGroups = RowGroupsTable;
-constexpr std::array<std::uint8_t, 0x10000> RowPlans = MakeRowPlans();
+constexpr sRowPlans RowPlans = MakeRowPlans();
 
 tFit RowFit(int r, word Opcode) { return FitOfRow(r, Opcode); }
 bool AddedRowRefuses(int r, word Opcode) { return r >= FirstAddedRow && FitOfRow(r, Opcode) != Fits; }

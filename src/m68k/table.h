@@ -101,7 +101,22 @@ constexpr bool LeftBit(word Op) { return (Op & 0x100) != 0; }    // shift and ro
 constexpr std::uint8_t RowPlanNone = 0x7F;
 constexpr std::uint8_t RowPlanTrials = 0x80;
 static_assert(NbInstructions < RowPlanNone, "a row number and 1 fit in seven bits");
-extern const std::array<std::uint8_t, 0x10000> RowPlans;
+// The plans are kept in two levels: the 1,024 blocks of 64 opcodes (by
+// their ten high bits) are some 90 distinct blocks, so that both levels, 7 KB,
+// stay in the processor's nearest cache where one plan for each of the
+// 65,536 opcodes (64 KB) does not; on a program's instructions, spread over
+// that table, the look-up waited for memory at nearly every one.
+constexpr int PlanBlockBits = 6;
+constexpr int MaxPlanBlocks = 128;
+struct sRowPlans {
+  std::uint8_t Blocks[MaxPlanBlocks][1 << PlanBlockBits]; // the distinct blocks
+  std::uint8_t BlockOf[0x10000 >> PlanBlockBits];         // for each block of opcodes
+};
+extern const sRowPlans RowPlans;
+inline const std::uint8_t &RowPlanOf(word Opcode) {
+  return RowPlans.Blocks[RowPlans.BlockOf[Opcode >> PlanBlockBits]]
+                        [Opcode & ((1 << PlanBlockBits) - 1)];
+}
 
 // How far row r gets with Opcode: refused for its size field, refused at its
 // source, at its destination, or fitting.
