@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -863,13 +864,14 @@ std::string TryEntry(word Cand, const std::string &Why, std::int32_t GapEnd,
 
 // gcc's switch table after the jmp d(pc,dN.w) I at j: the case targets in
 // order (those that Fits takes) and where the table ends. Before: the
-// offsets of the instructions before the jump, the nearest last.
+// offsets of the instructions before the jump, the nearest last (the last
+// eight are looked at).
 struct sSwitch {
   std::vector<word> Cases;
   std::size_t Table = 0, End = 0;
 };
 template <typename tFits>
-bool ReadSwitch(word j, const sInstruction &I, const std::vector<word> &Before, tFits Fits,
+bool ReadSwitch(word j, const sInstruction &I, std::span<const word> Before, tFits Fits,
                 sSwitch &Out) {
   const std::vector<byte> &d = P.Prog.Data;
   if (I.Row < 0 || (I.Opcode & 0xFFC0) != 0x4EC0 || I.NbOperands != 1 ||
@@ -930,7 +932,7 @@ std::map<word, std::string> TableTargets(sListing &L) {
     const word j = L.Order[i];
     sInstruction I;
     sSwitch w;
-    const std::vector<word> Before(L.Order.begin() + (i >= 8 ? i - 8 : 0), L.Order.begin() + i);
+    const std::span<const word> Before(L.Order.data(), i);
     if (!DecodeInstruction(&P.Prog.Image, j, I) ||
         !ReadSwitch(j, I, Before, [&](word t) { return L.Data(t) || L.Code(t); }, w))
       continue;

@@ -687,12 +687,11 @@ bool ReferenceExpression(const sView &v, const sOccurrence &o, std::string &Expr
     break;
   }
   case TableBss: {
-    // "BSS%04X", as PutBssName writes it.
-    const word b = v.T->Bss[o.Entry].Entry;
-    const char Name[7] = {'B', 'S', 'S', HexPairs.Of[b >> 8][0], HexPairs.Of[b >> 8][1],
-                          HexPairs.Of[b & 0xFF][0], HexPairs.Of[b & 0xFF][1]};
-    Expression.append(Name, sizeof Name);
-    Value = b;
+    char Room[16];
+    TextWriter w(Room);
+    PutBssName(w, v.T->Bss[o.Entry].Entry);
+    Expression.append(Room, w.Length());
+    Value = v.T->Bss[o.Entry].Entry;
     break;
   }
   }

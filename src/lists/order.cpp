@@ -96,23 +96,26 @@ struct sByteCounts {
 
   // Counts v Times times (1 to 255).
   void Add(unsigned v, unsigned Times) {
-    if (SinceFold + Times > 0xFF)
-      Fold();
-    SinceFold += Times;
-    const auto n = static_cast<std::uint8_t>(Times);
-    AddBelow(Higher16, MasksBelow.Of[v >> 4], n);
-    AddBelow(HigherIn + (v & 0xF0), MasksBelow.Of[v & 15], n);
+    AddRows(MasksBelow, v, Times, static_cast<std::uint8_t>(Times));
   }
 
   // Counts v; gives how many values counted before it are larger.
   std::size_t Count(unsigned v) {
     const std::size_t n = Above(v);
-    if (SinceFold == 0xFF)
-      Fold();
-    ++SinceFold;
-    AddBelow(Higher16, OnesBelow.Of[v >> 4], 0xFF);
-    AddBelow(HigherIn + (v & 0xF0), OnesBelow.Of[v & 15], 0xFF);
+    AddRows(OnesBelow, v, 1, 0xFF);
     return n;
+  }
+
+  // Counts v Times times: the rows of Rows below v's sixteen and below v in
+  // it, masked with n, added to the counters (the ones with a mask of all
+  // ones, as the single count takes them, or the all-ones rows masked to
+  // Times).
+  void AddRows(const sBelow &Rows, unsigned v, unsigned Times, std::uint8_t n) {
+    if (SinceFold + Times > 0xFF)
+      Fold();
+    SinceFold += Times;
+    AddBelow(Higher16, Rows.Of[v >> 4], n);
+    AddBelow(HigherIn + (v & 0xF0), Rows.Of[v & 15], n);
   }
 
   // Sixteen counters plus a row of a table, masked with n: one wide

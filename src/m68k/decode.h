@@ -177,4 +177,3 @@ inline sFlowTarget FlowTarget(const sInstruction &I, const bool (&Shown)[2],
 // Decodes the instruction at Offset of Image. False when its opcode word does
 // not lie inside the image. An opcode that no row fits gives Row -1.
 bool DecodeInstruction(const tBuffer *Image, word Offset, sInstruction &Out);
-
